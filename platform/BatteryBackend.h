@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+namespace platform {
+
+enum class BatteryState { Unknown = 0, Unplugged = 1, Charging = 2, Full = 3 };
+
+// A source of battery readings. level() is 0.0 to 1.0, or -1.0 when it cannot be told.
+// Emits levelChanged / stateChanged only when the value really changed.
+class BatteryBackend : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual float level() const = 0;
+    virtual BatteryState state() const = 0;
+
+Q_SIGNALS:
+    void levelChanged();
+    void stateChanged();
+};
+
+// UPower's display device on the system bus, following its PropertiesChanged signal.
+// Returns null when UPower is not reachable or has no present battery.
+std::unique_ptr<BatteryBackend> makeUPowerBatteryBackend();
+// The kernel's power_supply folder (/sys/class/power_supply by default), polled for changes.
+// Returns null when it holds no battery.
+std::unique_ptr<BatteryBackend> makeSysfsBatteryBackend(const QString& powerSupplyDir = {},
+                                                        int pollIntervalMs = 5000);
+// Always unknown.
+std::unique_ptr<BatteryBackend> makeUnknownBatteryBackend();
+// The first of UPower, the kernel's files and unknown that works here.
+std::unique_ptr<BatteryBackend> makeDefaultBatteryBackend();
+
+}  // namespace platform
