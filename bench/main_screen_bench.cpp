@@ -1,0 +1,63 @@
+// The main screen's hot paths: one rebuild of the estimates with its picker reload, and one
+// drag move across the percentage label from the pointer event to the updated screen.
+#include <benchmark/benchmark.h>
+
+#include <QTest>
+#include <memory>
+
+#include "ViewController.h"
+#include "platform/Device.h"
+#include "platform/Label.h"
+#include "platform/Screen.h"
+#include "platform/Window.h"
+
+namespace {
+
+struct MainScreen {
+    MainScreen() {
+        platform::Screen::setMainScreenBounds({0, 0, 320, 480});
+        platform::Device::currentDevice().setUserInterfaceIdiom(platform::UserInterfaceIdiom::Phone);
+        platform::Device::currentDevice().setMachineIdentifier(QStringLiteral("iPhone4,1"));
+        platform::Device::currentDevice().setBatteryBackend(platform::makeUnknownBatteryBackend());
+        window.addSubview(controller.view());
+        window.show();
+        QTest::qWaitForWindowExposed(&window);
+    }
+    ViewController controller{QStringLiteral("ViewController_iPhone")};
+    platform::Window window{{0, 0, 320, 480}};
+};
+
+void BM_CalculateDeviceStatus(benchmark::State& state) {
+    MainScreen screen;
+    std::int32_t percentage = 1;
+    for (auto _ : state) {
+        screen.controller.calculateDeviceStatusWith(percentage);
+        percentage = percentage % 100 + 1;
+    }
+}
+BENCHMARK(BM_CalculateDeviceStatus)->Unit(benchmark::kMicrosecond);
+
+// Moves alternate between two points on the label so every move changes the percentage.
+void dragMoves(benchmark::State& state, bool paint) {
+    MainScreen screen;
+    QWindow* handle = screen.window.windowHandle();
+    const platform::Rect label = screen.controller.percentageLabel()->frame();
+    const int y = static_cast<int>(label.y + label.height / 2);
+    const QPoint a(static_cast<int>(label.x + 40), y);
+    const QPoint b(static_cast<int>(label.x + 160), y);
+    QTest::mousePress(handle, Qt::LeftButton, {}, a);
+    bool toB = true;
+    for (auto _ : state) {
+        QTest::mouseMove(handle, toB ? b : a);
+        if (paint) screen.window.repaint();  // the whole frame, drawn at once
+        toB = !toB;
+    }
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, a);
+}
+
+void BM_DragMove(benchmark::State& state) { dragMoves(state, false); }
+void BM_DragMoveAndPaint(benchmark::State& state) { dragMoves(state, true); }
+BENCHMARK(BM_DragMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragMoveAndPaint)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
