@@ -13,7 +13,7 @@ AppDelegate::~AppDelegate() {
     // view outlives the controller that drives it.
     window_.reset();
     viewController_.reset();
-    navController.reset();
+    navController_.reset();
 }
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(platform::Application* /*application*/,
@@ -26,9 +26,9 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(platform::Application
                                : QStringLiteral("ViewController_iPhone")));
 
     setNavController(std::make_unique<platform::NavigationController>(viewController()));
-    navController->setNavigationBarHidden(true);
+    navController_->setNavigationBarHidden(true);
 
-    window_->setRootViewController(navController.get());
+    window_->setRootViewController(navController_.get());
     window_->makeKeyAndVisible();
     return true;
 }
@@ -46,5 +46,5 @@ void AppDelegate::setViewController(std::unique_ptr<ViewController> viewControll
 }
 
 void AppDelegate::setNavController(std::unique_ptr<platform::NavigationController> controller) {
-    navController = std::move(controller);
+    navController_ = std::move(controller);
 }

@@ -29,11 +29,11 @@ public:
     void setWindow(std::unique_ptr<platform::Window> window);
     ViewController* viewController() const { return viewController_.get(); }
     void setViewController(std::unique_ptr<ViewController> viewController);
-    platform::NavigationController* navController() const { return navController.get(); }
+    platform::NavigationController* navController() const { return navController_.get(); }
     void setNavController(std::unique_ptr<platform::NavigationController> controller);
 
 private:
     std::unique_ptr<platform::Window> window_;
     std::unique_ptr<ViewController> viewController_;
-    std::unique_ptr<platform::NavigationController> navController;
+    std::unique_ptr<platform::NavigationController> navController_;
 };
