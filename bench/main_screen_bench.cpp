@@ -21,7 +21,7 @@ struct MainScreen {
         platform::Device::currentDevice().setBatteryBackend(platform::makeUnknownBatteryBackend());
         window.addSubview(controller.view());
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        if (!QTest::qWaitForWindowExposed(&window)) qFatal("the window was never shown");
     }
     ViewController controller{QStringLiteral("ViewController_iPhone")};
     platform::Window window{{0, 0, 320, 480}};

@@ -3,10 +3,9 @@
 #include <QPointer>
 
 #include "platform/View.h"
+#include "platform/ViewController.h"
 
 namespace platform {
-
-class ViewController;
 
 // The application's top-level window; its root view controller's view fills it.
 class Window : public View {
