@@ -19,7 +19,7 @@ struct Notification {
 // Delivers posted notifications to the observers of their name, on the main thread.
 // An observer that has been destroyed is never called.
 class NotificationCenter {
-public:
+  public:
     static NotificationCenter& defaultCenter();
 
     // `object` filters by sender; null observes every sender.
@@ -31,14 +31,20 @@ public:
     void postNotificationName(const QString& name, const QObject* object = nullptr,
                               std::optional<QVariantMap> userInfo = std::nullopt);
 
-private:
+  private:
     struct Entry {
         QPointer<QObject> observer;
         std::function<void(const Notification&)> handler;
         QString name;
         const QObject* object;
+        quint64 id = 0;  // tells a removed entry from a new one at the same place
     };
+    void deliver(const Notification& notification);
+    bool isRegistered(quint64 id) const;
+    void pruneDestroyedObservers();
+
     std::vector<Entry> entries_;
+    quint64 nextId_ = 1;
 };
 
 // Renders a notification's user information for a log line: "(null)" for none.
