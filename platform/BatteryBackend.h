@@ -17,7 +17,7 @@ QString batteryStateName(BatteryState state);
 // Emits levelChanged / stateChanged only when the value really changed.
 class BatteryBackend : public QObject {
     Q_OBJECT
-  public:
+public:
     using QObject::QObject;
     virtual void start() = 0;
     virtual void stop() = 0;

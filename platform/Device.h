@@ -16,7 +16,7 @@ extern const QString BatteryLevelDidChangeNotification;
 // The current device: its idiom, its battery and its machine identifier.
 class Device : public QObject {
     Q_OBJECT
-  public:
+public:
     static Device& currentDevice();
 
     // Whether the device answers the user-interface-idiom query at all, and its answer.
@@ -37,7 +37,7 @@ class Device : public QObject {
     // Replaces the battery source (the default one is chosen on first use).
     void setBatteryBackend(std::unique_ptr<BatteryBackend> backend);
 
-  private:
+private:
     Device();
     BatteryBackend& backend();
     void postLevel();

@@ -19,7 +19,7 @@ struct Notification {
 // Delivers posted notifications to the observers of their name, on the main thread.
 // An observer that has been destroyed is never called.
 class NotificationCenter {
-  public:
+public:
     static NotificationCenter& defaultCenter();
 
     // `object` filters by sender; null observes every sender.
@@ -31,7 +31,7 @@ class NotificationCenter {
     void postNotificationName(const QString& name, const QObject* object = nullptr,
                               std::optional<QVariantMap> userInfo = std::nullopt);
 
-  private:
+private:
     struct Entry {
         QPointer<QObject> observer;
         std::function<void(const Notification&)> handler;
