@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QThread>
 #include <algorithm>
+#include <array>
+#include <charconv>
 
 namespace platform {
 
@@ -69,6 +71,18 @@ void NotificationCenter::pruneDestroyedObservers() {
 
 namespace {
 
+// Floats in their shortest form: a level of 0.57f reads "0.57", not its double widening.
+QString valueText(const QVariant& value) {
+    if (value.typeId() == QMetaType::Float) {
+        std::array<char, 32> buffer{};
+        const auto [end, error] =
+            std::to_chars(buffer.data(), buffer.data() + buffer.size(), value.toFloat());
+        if (error == std::errc()) return QString::fromLatin1(buffer.data(), end - buffer.data());
+    }
+    if (value.canConvert<QString>()) return value.toString();
+    return QString::fromLatin1(value.typeName() ? value.typeName() : "");
+}
+
 QString quoted(QString text) {
     text.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
         .replace(QLatin1Char('"'), QLatin1String("\\\""))
@@ -83,11 +97,7 @@ QString describeUserInfo(const std::optional<QVariantMap>& userInfo) {
     if (!userInfo) return QStringLiteral("(null)");
     QStringList pairs;
     for (auto it = userInfo->cbegin(); it != userInfo->cend(); ++it) {
-        const QVariant& value = it.value();
-        const QString text = value.canConvert<QString>()
-                                 ? value.toString()
-                                 : QString::fromLatin1(value.typeName() ? value.typeName() : "");
-        pairs << QStringLiteral("%1 = %2;").arg(it.key(), quoted(text));
+        pairs << QStringLiteral("%1 = %2;").arg(it.key(), quoted(valueText(it.value())));
     }
     return QLatin1Char('{') + pairs.join(QLatin1Char(' ')) + QLatin1Char('}');
 }

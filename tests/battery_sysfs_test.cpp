@@ -17,7 +17,7 @@ constexpr int signalTimeoutMs = 5000;
 
 // A fake power_supply folder with an adapter and one battery.
 class SysfsBackendTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(root_.isValid());
         write(QStringLiteral("AC/type"), "Mains");
@@ -82,7 +82,10 @@ TEST_F(SysfsBackendTest, UnreadableValuesGiveUnknown) {
         QByteArray capacity;
         float expectedLevel;
     } cases[] = {
-        {"garbage", -1.0f}, {"", -1.0f}, {"-3", -1.0f}, {"12abc", -1.0f},
+        {"garbage", -1.0f},
+        {"", -1.0f},
+        {"-3", -1.0f},
+        {"12abc", -1.0f},
         {"101", 1.0f},  // some firmware overshoots
         {QByteArray(100000, '9'), -1.0f},
     };
@@ -180,9 +183,9 @@ TEST(SysfsBackendWithoutBattery, GivesNoBackend) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     EXPECT_EQ(platform::makeSysfsBatteryBackend(root.path(), shortPollMs), nullptr);
-    EXPECT_EQ(platform::makeSysfsBatteryBackend(root.filePath(QStringLiteral("missing")),
-                                                shortPollMs),
-              nullptr);
+    EXPECT_EQ(
+        platform::makeSysfsBatteryBackend(root.filePath(QStringLiteral("missing")), shortPollMs),
+        nullptr);
 }
 
 TEST(UnknownBackend, KnowsNothing) {

@@ -24,7 +24,7 @@ constexpr uint fullyCharged = 4;
 PrivateSystemBus* privateBus = nullptr;
 
 class PrivateBusEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         bus_ = std::make_unique<PrivateSystemBus>();
         privateBus = bus_.get();
@@ -35,7 +35,7 @@ public:
         bus_.reset();
     }
 
-private:
+  private:
     std::unique_ptr<PrivateSystemBus> bus_;
 };
 
@@ -43,7 +43,7 @@ const auto* const environment =
     ::testing::AddGlobalTestEnvironment(new PrivateBusEnvironment);  // gtest takes ownership
 
 class UPowerBackendTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!privateBus || !privateBus->isRunning()) GTEST_SKIP() << "no dbus-daemon";
         mock_ = std::make_unique<UPowerMock>(*privateBus);
@@ -61,7 +61,7 @@ protected:
         return backend;
     }
 
-private:
+  private:
     std::unique_ptr<UPowerMock> mock_;
 };
 
@@ -129,8 +129,8 @@ TEST_F(UPowerBackendTest, MapsUPowerStates) {
         uint upowerState;
         BatteryState expected;
     } cases[] = {
-        {0, BatteryState::Unknown},   {1, BatteryState::Charging},  {2, BatteryState::Unplugged},
-        {3, BatteryState::Unplugged}, {4, BatteryState::Full},      {5, BatteryState::Charging},
+        {0, BatteryState::Unknown},   {1, BatteryState::Charging}, {2, BatteryState::Unplugged},
+        {3, BatteryState::Unplugged}, {4, BatteryState::Full},     {5, BatteryState::Charging},
         {6, BatteryState::Unplugged}, {99, BatteryState::Unknown},
     };
     for (const auto& c : cases) {
@@ -142,9 +142,8 @@ TEST_F(UPowerBackendTest, MapsUPowerStates) {
 }
 
 TEST_F(UPowerBackendTest, ClampsThePercentage) {
-    for (const auto& [percentage, level] :
-         {std::pair{0.0, 0.0f}, std::pair{100.0, 1.0f}, std::pair{130.0, 1.0f},
-          std::pair{-5.0, 0.0f}}) {
+    for (const auto& [percentage, level] : {std::pair{0.0, 0.0f}, std::pair{100.0, 1.0f},
+                                            std::pair{130.0, 1.0f}, std::pair{-5.0, 0.0f}}) {
         ASSERT_TRUE(mock().setupDisplayDevice(discharging, percentage, true));
         const auto backend = platform::makeUPowerBatteryBackend(bus());
         ASSERT_NE(backend, nullptr);

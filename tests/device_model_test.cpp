@@ -39,7 +39,7 @@ constexpr ModelCase modelCases[] = {
     {"iPod1,2", "Unknown iPod"},
     {"iPad3,1", "Unknown iOS device"},
     {"iPad2,3", "Unknown iOS device"},
-    {"iPad86", "Unknown iOS device"},  // an iPad rule comes before the simulator rule
+    {"iPad86", "Unknown iOS device"},     // an iPad rule comes before the simulator rule
     {"iphone4,1", "Unknown iOS device"},  // case-sensitive
     {"iFPGA2", "Unknown iOS device"},
     {"aarch64", "Unknown iOS device"},
@@ -61,11 +61,11 @@ TEST(ModelNameForMachine, SimulatorFollowsTheMainScreenWidth) {
         std::optional<float> width;
         const char* modelName;
     } cases[] = {
-        {"x86_64", 320.0f, "iPhone Simulator"},  {"x86_64", 768.0f, "iPad Simulator"},
-        {"x86_64", 767.9f, "iPhone Simulator"},  {"x86_64", 1024.0f, "iPad Simulator"},
-        {"x86_64", std::nullopt, "iPhone Simulator"},
-        {"i386", 320.0f, "iPhone Simulator"},    {"i686", 768.0f, "iPad Simulator"},
-        {"86", std::nullopt, "iPhone Simulator"}, {"i686", std::nullopt, "iPhone Simulator"},
+        {"x86_64", 320.0f, "iPhone Simulator"},       {"x86_64", 768.0f, "iPad Simulator"},
+        {"x86_64", 767.9f, "iPhone Simulator"},       {"x86_64", 1024.0f, "iPad Simulator"},
+        {"x86_64", std::nullopt, "iPhone Simulator"}, {"i386", 320.0f, "iPhone Simulator"},
+        {"i686", 768.0f, "iPad Simulator"},           {"86", std::nullopt, "iPhone Simulator"},
+        {"i686", std::nullopt, "iPhone Simulator"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(modelNameForMachine(QString::fromLatin1(c.machine), c.width),
@@ -76,7 +76,7 @@ TEST(ModelNameForMachine, SimulatorFollowsTheMainScreenWidth) {
 
 // The current device's name comes from its identifier and the configured main screen.
 class DeviceModelNameTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         platform::Device::currentDevice().setMachineIdentifier({});
         platform::Screen::clearMainScreen();

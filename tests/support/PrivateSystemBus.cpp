@@ -133,15 +133,17 @@ UPowerMock::UPowerMock(const PrivateSystemBus& bus) : bus_(bus.connection()) {
     stopProcess(mock_);
 }
 
-UPowerMock::~UPowerMock() { stopProcess(mock_); }
+UPowerMock::~UPowerMock() {
+    stopProcess(mock_);
+}
 
 bool UPowerMock::setupDisplayDevice(uint state, double percentage, bool isPresent) {
     QDBusInterface mock(upowerService, QStringLiteral("/org/freedesktop/UPower"),
                         QStringLiteral("org.freedesktop.DBus.Mock"), bus_);
     const QDBusMessage reply = mock.call(
         QStringLiteral("SetupDisplayDevice"), 2u /* battery */, state, percentage,
-        percentage /* energy */, 100.0 /* energy full */, 10.0 /* energy rate */,
-        qlonglong{3600}, qlonglong{0}, isPresent, QStringLiteral("battery"), 1u /* no warning */);
+        percentage /* energy */, 100.0 /* energy full */, 10.0 /* energy rate */, qlonglong{3600},
+        qlonglong{0}, isPresent, QStringLiteral("battery"), 1u /* no warning */);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
