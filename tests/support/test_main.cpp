@@ -8,6 +8,8 @@
 // tree's resource bundle as its main bundle.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Tests never reach the machine's own system bus; the battery tests start a private one.
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     platform::Bundle::mainBundle().setResourcePath(QStringLiteral(TEST_BUNDLE_DIR));
