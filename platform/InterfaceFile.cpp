@@ -33,16 +33,15 @@ namespace {
 
 // Builds our view classes for the class names of the file.
 class InterfaceLoader : public QUiLoader {
-public:
-    QWidget* createWidget(const QString& className, QWidget* parent,
-                          const QString& name) override {
+  public:
+    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
         QWidget* widget = createView(className, parent);
         if (!widget) return QUiLoader::createWidget(className, parent, name);
         widget->setObjectName(name);
         return widget;
     }
 
-private:
+  private:
     static QWidget* createView(const QString& className, QWidget* parent) {
         const Rect none;
         if (className == QLatin1String("View")) return new View(none, parent);
@@ -89,7 +88,7 @@ void connectFileActions(const std::vector<View*>& views, const InterfaceWiring& 
             continue;
         }
         ControlEvent event = qobject_cast<Slider*>(control) ? ControlEvent::ValueChanged
-                                                             : ControlEvent::TouchUpInside;
+                                                            : ControlEvent::TouchUpInside;
         const QVariant eventName = control->property("controlEvent");
         if (eventName.isValid() && !controlEventNamed(eventName.toString(), event))
             log(QStringLiteral("Interface file %1: unknown control event \"%2\" on %3")

@@ -44,7 +44,9 @@ void ViewController::loadView() {
     setView(loaded ? loaded : new View());
 }
 
-void ViewController::setTitle(const QString& title) { navigationItem_.title = title; }
+void ViewController::setTitle(const QString& title) {
+    navigationItem_.title = title;
+}
 
 void ViewController::viewWillAppear(bool) {}
 void ViewController::viewDidAppear(bool) {}
