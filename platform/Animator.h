@@ -16,17 +16,17 @@ class View;
 
 // The time source of view animations, in seconds. Tests use a ManualClock and advance it.
 class AnimationClock {
-public:
+  public:
     virtual ~AnimationClock() = default;
     virtual double now() const = 0;
 };
 
 class ManualClock : public AnimationClock {
-public:
+  public:
     double now() const override { return now_; }
     void advance(double seconds) { now_ += seconds; }
 
-private:
+  private:
     double now_ = 0.0;
 };
 
@@ -48,7 +48,7 @@ struct CommittedAnimation {
 // platform's default ease-in-ease-out curve.
 class Animator : public QObject {
     Q_OBJECT
-public:
+  public:
     static Animator& shared();
 
     void setClock(std::shared_ptr<AnimationClock> clock);
@@ -65,11 +65,14 @@ public:
     // Moves every running animation to the clock's current time (the timer calls it too).
     void tick();
     bool isAnimating() const;
+    bool isAnimating(const View* view) const;
+    // Stops the running animation of `view`, leaving its drawn frame where it is.
+    void cancelAnimations(const View* view);
 
     const std::vector<CommittedAnimation>& history() const { return history_; }
     void clearHistory() { history_.clear(); }
 
-private:
+  private:
     Animator();
     struct Running {
         QPointer<View> view;
@@ -77,7 +80,12 @@ private:
         Rect to;
         double start;
         double duration;
+        unsigned long long id;
     };
+    void start(const CommittedAnimation& block);
+    static void mergeChange(CommittedAnimation& block, const CommittedAnimation::Change& change);
+
+    unsigned long long nextId_ = 1;
 
     std::shared_ptr<AnimationClock> clock_;
     std::vector<CommittedAnimation> openBlocks_;

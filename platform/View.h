@@ -33,12 +33,12 @@ enum AutoresizingMask : unsigned {
 // responder chain: view, superview, ..., the view controller whose view it is, and onward.
 class View : public QWidget, public Responder {
     Q_OBJECT
-    Q_PROPERTY(bool userInteractionEnabled READ userInteractionEnabled WRITE
-                   setUserInteractionEnabled)
+    Q_PROPERTY(
+        bool userInteractionEnabled READ userInteractionEnabled WRITE setUserInteractionEnabled)
     Q_PROPERTY(QColor backgroundColor READ backgroundQColor WRITE setBackgroundQColor)
     Q_PROPERTY(unsigned autoresizingMask READ autoresizingMask WRITE setAutoresizingMask)
 
-public:
+  public:
     explicit View(const Rect& frame = {}, QWidget* parent = nullptr);
     ~View() override;
 
@@ -65,6 +65,8 @@ public:
     // The deepest visible view that takes touches at `point` (in this view's coordinates).
     View* hitTest(Point point);
     Point convertPointToView(Point point, const View* target) const;
+    // This view's top left corner in the coordinates of its window (the top-level widget).
+    Point originInWindow() const;
 
     // The controller whose view this is (set by the controller), for the responder chain.
     ViewController* viewController() const { return viewController_; }
@@ -81,17 +83,20 @@ public:
     // Takes the model frame from the widget geometry (used after loading an interface file).
     void syncFrameFromGeometry();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
 
-private:
+  private:
     QColor backgroundQColor() const { return background_.color(); }
     void setBackgroundQColor(const QColor& color) { setBackgroundColor(Color(color)); }
     void layoutSubviewsForNewSize(Size oldSize);
+    void endActiveTouch(TouchPhase phase, QPointF windowPosition);
+
+    TouchPtr activeTouch_;  // the touch that began on this view and is still down
 
     Rect frame_;
     Rect presentation_;
