@@ -16,17 +16,17 @@ class View;
 
 // The time source of view animations, in seconds. Tests use a ManualClock and advance it.
 class AnimationClock {
-  public:
+public:
     virtual ~AnimationClock() = default;
     virtual double now() const = 0;
 };
 
 class ManualClock : public AnimationClock {
-  public:
+public:
     double now() const override { return now_; }
     void advance(double seconds) { now_ += seconds; }
 
-  private:
+private:
     double now_ = 0.0;
 };
 
@@ -48,7 +48,7 @@ struct CommittedAnimation {
 // platform's default ease-in-ease-out curve.
 class Animator : public QObject {
     Q_OBJECT
-  public:
+public:
     static Animator& shared();
 
     void setClock(std::shared_ptr<AnimationClock> clock);
@@ -72,7 +72,7 @@ class Animator : public QObject {
     const std::vector<CommittedAnimation>& history() const { return history_; }
     void clearHistory() { history_.clear(); }
 
-  private:
+private:
     Animator();
     struct Running {
         QPointer<View> view;

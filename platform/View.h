@@ -33,12 +33,12 @@ enum AutoresizingMask : unsigned {
 // responder chain: view, superview, ..., the view controller whose view it is, and onward.
 class View : public QWidget, public Responder {
     Q_OBJECT
-    Q_PROPERTY(
-        bool userInteractionEnabled READ userInteractionEnabled WRITE setUserInteractionEnabled)
+    Q_PROPERTY(bool userInteractionEnabled READ userInteractionEnabled WRITE
+                   setUserInteractionEnabled)
     Q_PROPERTY(QColor backgroundColor READ backgroundQColor WRITE setBackgroundQColor)
     Q_PROPERTY(unsigned autoresizingMask READ autoresizingMask WRITE setAutoresizingMask)
 
-  public:
+public:
     explicit View(const Rect& frame = {}, QWidget* parent = nullptr);
     ~View() override;
 
@@ -83,14 +83,14 @@ class View : public QWidget, public Responder {
     // Takes the model frame from the widget geometry (used after loading an interface file).
     void syncFrameFromGeometry();
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
 
-  private:
+private:
     QColor backgroundQColor() const { return background_.color(); }
     void setBackgroundQColor(const QColor& color) { setBackgroundColor(Color(color)); }
     void layoutSubviewsForNewSize(Size oldSize);
