@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "platform/View.h"
+#include "platform/ViewController.h"  // QPointer<ViewController> needs the whole type
 
 namespace platform {
 
