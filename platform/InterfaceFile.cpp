@@ -33,7 +33,7 @@ namespace {
 
 // Builds our view classes for the class names of the file.
 class InterfaceLoader : public QUiLoader {
-  public:
+public:
     QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
         QWidget* widget = createView(className, parent);
         if (!widget) return QUiLoader::createWidget(className, parent, name);
@@ -41,7 +41,7 @@ class InterfaceLoader : public QUiLoader {
         return widget;
     }
 
-  private:
+private:
     static QWidget* createView(const QString& className, QWidget* parent) {
         const Rect none;
         if (className == QLatin1String("View")) return new View(none, parent);
@@ -164,8 +164,8 @@ View* loadInterfaceFile(const QString& name, ViewController* owner) {
         return nullptr;
     }
 
+    root->syncFrameFromGeometry();  // the frames of the whole tree, from the file's geometry
     const std::vector<View*> views = allViews(root);
-    for (View* view : views) view->syncFrameFromGeometry();
 
     InterfaceWiring wiring(root);
     if (owner) {
