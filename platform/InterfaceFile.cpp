@@ -15,7 +15,9 @@
 //    file's owner its data source and delegate.
 #include "platform/InterfaceFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUiLoader>
 
 #include "platform/Bundle.h"
@@ -154,6 +156,7 @@ View* loadInterfaceFile(const QString& name, ViewController* owner) {
     }
 
     InterfaceLoader loader;
+    loader.setWorkingDirectory(QFileInfo(path).dir());  // images named in the file: the bundle's
     QWidget* widget = loader.load(&file);
     auto* root = qobject_cast<View*>(widget);
     if (!root) {
