@@ -26,7 +26,8 @@ QColor colourAt(QWidget* widget, QPointF local) {
     return widget->grab().toImage().pixelColor(local.toPoint());
 }
 
-// A slider 220 points wide in a shown top-level view with room beside it, with every ValueChanged recorded.
+// A slider 220 points wide in a shown top-level view with room beside it, with every ValueChanged
+// recorded.
 class SliderTest : public ::testing::Test {
 protected:
     void SetUp() override {
