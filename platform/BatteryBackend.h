@@ -1,11 +1,17 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <memory>
+
+class QDBusConnection;
 
 namespace platform {
 
 enum class BatteryState { Unknown = 0, Unplugged = 1, Charging = 2, Full = 3 };
+
+// "unknown", "unplugged", "charging" or "full": the value of a state notification's user info.
+QString batteryStateName(BatteryState state);
 
 // A source of battery readings. level() is 0.0 to 1.0, or -1.0 when it cannot be told.
 // Emits levelChanged / stateChanged only when the value really changed.
@@ -18,7 +24,7 @@ public:
     virtual float level() const = 0;
     virtual BatteryState state() const = 0;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void levelChanged();
     void stateChanged();
 };
@@ -26,6 +32,8 @@ Q_SIGNALS:
 // UPower's display device on the system bus, following its PropertiesChanged signal.
 // Returns null when UPower is not reachable or has no present battery.
 std::unique_ptr<BatteryBackend> makeUPowerBatteryBackend();
+// The same on a given bus connection (tests hand in a private bus).
+std::unique_ptr<BatteryBackend> makeUPowerBatteryBackend(const QDBusConnection& bus);
 // The kernel's power_supply folder (/sys/class/power_supply by default), polled for changes.
 // Returns null when it holds no battery.
 std::unique_ptr<BatteryBackend> makeSysfsBatteryBackend(const QString& powerSupplyDir = {},

@@ -38,10 +38,12 @@ public:
     void setBatteryBackend(std::unique_ptr<BatteryBackend> backend);
 
 private:
-    Device() = default;
+    Device();
     BatteryBackend& backend();
     void postLevel();
     void postState();
+    void onBackendLevelChanged();
+    void onBackendStateChanged();
 
     bool answersIdiomQuery_ = true;
     UserInterfaceIdiom idiom_ = UserInterfaceIdiom::Phone;

@@ -37,8 +37,14 @@ private:
         std::function<void(const Notification&)> handler;
         QString name;
         const QObject* object;
+        quint64 id = 0;  // tells a removed entry from a new one at the same place
     };
+    void deliver(const Notification& notification);
+    bool isRegistered(quint64 id) const;
+    void pruneDestroyedObservers();
+
     std::vector<Entry> entries_;
+    quint64 nextId_ = 1;
 };
 
 // Renders a notification's user information for a log line: "(null)" for none.
