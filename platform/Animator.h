@@ -65,6 +65,9 @@ public:
     // Moves every running animation to the clock's current time (the timer calls it too).
     void tick();
     bool isAnimating() const;
+    bool isAnimating(const View* view) const;
+    // Stops the running animation of `view`, leaving its drawn frame where it is.
+    void cancelAnimations(const View* view);
 
     const std::vector<CommittedAnimation>& history() const { return history_; }
     void clearHistory() { history_.clear(); }
@@ -77,7 +80,12 @@ private:
         Rect to;
         double start;
         double duration;
+        unsigned long long id;
     };
+    void start(const CommittedAnimation& block);
+    static void mergeChange(CommittedAnimation& block, const CommittedAnimation::Change& change);
+
+    unsigned long long nextId_ = 1;
 
     std::shared_ptr<AnimationClock> clock_;
     std::vector<CommittedAnimation> openBlocks_;

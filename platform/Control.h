@@ -22,6 +22,12 @@ public:
     void addTarget(Action action, ControlEvent event);
     void sendActionsForControlEvents(ControlEvent event);
 
+    // A control handles its own touches: none travels on up the responder chain.
+    void touchesBegan(const TouchSet& touches, const Event* event) override;
+    void touchesMoved(const TouchSet& touches, const Event* event) override;
+    void touchesEnded(const TouchSet& touches, const Event* event) override;
+    void touchesCancelled(const TouchSet& touches, const Event* event) override;
+
 private:
     std::vector<std::pair<ControlEvent, Action>> targets_;
 };

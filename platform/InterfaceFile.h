@@ -25,6 +25,7 @@ public:
     template <typename T>
     void outlet(const QString& name, T*& field) {
         field = qobject_cast<T*>(findView(name));
+        if (!field) reportMissingOutlet(name, T::staticMetaObject.className());
     }
     void action(const QString& name, std::function<void(Control* sender)> handler);
 
@@ -32,6 +33,8 @@ public:
     std::function<void(Control*)> actionNamed(const QString& name) const;
 
 private:
+    void reportMissingOutlet(const QString& name, const char* typeName) const;
+
     View* root_;
     QHash<QString, std::function<void(Control*)>> actions_;
 };

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <vector>
+
+#include "platform/View.h"
 
 #include "platform/ViewController.h"
 
@@ -23,16 +26,23 @@ public:
     View* navigationBar() const { return bar_; }
 
     void loadView() override;
+    // Passed on to the top controller, whose view is the one that appears.
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
     static constexpr float barHeight = 44.0f;
 
 private:
     void layoutContent();
+    void updateBar();
 
     std::vector<ViewController*> stack_;  // owned through Qt's parent
     bool barHidden_ = false;
     View* bar_ = nullptr;
     Label* barTitle_ = nullptr;
+    QPointer<View> barButton_;  // the top controller's left bar button item, when it has one
 };
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 
 #include "platform/View.h"
 
+class QPainter;
+
 namespace platform {
 
 class PickerView;
@@ -30,9 +32,10 @@ class PickerView : public View {
 public:
     explicit PickerView(const Rect& frame = {}, QWidget* parent = nullptr);
 
-    void setDataSource(PickerViewDataSource* dataSource) { dataSource_ = dataSource; }
+    // Held without ownership; the picker asks them when it is first shown or reloaded.
+    void setDataSource(PickerViewDataSource* dataSource);
     PickerViewDataSource* dataSource() const { return dataSource_; }
-    void setDelegate(PickerViewDelegate* delegate) { delegate_ = delegate; }
+    void setDelegate(PickerViewDelegate* delegate);
     PickerViewDelegate* delegate() const { return delegate_; }
 
     // Asks the data source and the delegate again for everything and redraws.
@@ -62,7 +65,10 @@ private:
         int selected = 0;
     };
     int componentAt(float x) const;
+    float maximumOffset(int component) const;
+    void ensureLoaded();
     void settle(int component);
+    void paintComponent(QPainter& painter, const Component& component, const QRectF& column) const;
 
     PickerViewDataSource* dataSource_ = nullptr;
     PickerViewDelegate* delegate_ = nullptr;
@@ -70,6 +76,8 @@ private:
     int draggedComponent_ = -1;
     float dragStartY_ = 0.0f;
     float dragStartOffset_ = 0.0f;
+    int wheelRemainder_ = 0;  // wheel rotation (in eighths of a degree) short of a full step
+    bool loaded_ = false;
 };
 
 }  // namespace platform

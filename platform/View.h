@@ -65,6 +65,8 @@ public:
     // The deepest visible view that takes touches at `point` (in this view's coordinates).
     View* hitTest(Point point);
     Point convertPointToView(Point point, const View* target) const;
+    // This view's top left corner in the coordinates of its window (the top-level widget).
+    Point originInWindow() const;
 
     // The controller whose view this is (set by the controller), for the responder chain.
     ViewController* viewController() const { return viewController_; }
@@ -92,6 +94,9 @@ private:
     QColor backgroundQColor() const { return background_.color(); }
     void setBackgroundQColor(const QColor& color) { setBackgroundColor(Color(color)); }
     void layoutSubviewsForNewSize(Size oldSize);
+    void endActiveTouch(TouchPhase phase, QPointF windowPosition);
+
+    TouchPtr activeTouch_;  // the touch that began on this view and is still down
 
     Rect frame_;
     Rect presentation_;

@@ -3,9 +3,11 @@
 #include <QPointer>
 
 #include "platform/View.h"
-#include "platform/ViewController.h"
+#include "platform/ViewController.h"  // QPointer<ViewController> needs the whole type
 
 namespace platform {
+
+class ViewController;
 
 // The application's top-level window; its root view controller's view fills it.
 class Window : public View {

@@ -1,0 +1,170 @@
+#include "platform/Animator.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+
+#include "platform/View.h"
+
+namespace platform {
+
+namespace {
+
+constexpr double defaultDuration = 0.2;
+constexpr int frameIntervalMs = 16;  // about 60 frames a second
+
+// Monotonic wall time, for the running application.
+class SteadyClock : public AnimationClock {
+  public:
+    SteadyClock() { timer_.start(); }
+    double now() const override { return static_cast<double>(timer_.nsecsElapsed()) / 1e9; }
+
+  private:
+    QElapsedTimer timer_;
+};
+
+// The default ease-in-ease-out timing curve, the cubic Bezier (0.42, 0) (0.58, 1): solves the
+// curve's x for the time fraction and returns its y.
+double easeInEaseOut(double t) {
+    if (t <= 0.0) return 0.0;
+    if (t >= 1.0) return 1.0;
+    constexpr double x1 = 0.42, x2 = 0.58;
+    const auto bezier = [](double a, double b, double s) {
+        const double r = 1.0 - s;
+        return 3.0 * r * r * s * a + 3.0 * r * s * s * b + s * s * s;
+    };
+    double lo = 0.0, hi = 1.0, s = t;
+    for (int i = 0; i < 40; ++i) {  // x(s) rises monotonically: bisect
+        s = (lo + hi) / 2.0;
+        if (bezier(x1, x2, s) < t) {
+            lo = s;
+        } else {
+            hi = s;
+        }
+    }
+    return bezier(0.0, 1.0, s);
+}
+
+float lerp(float a, float b, double f) {
+    return static_cast<float>(static_cast<double>(a) + (static_cast<double>(b) - a) * f);
+}
+
+Rect interpolate(const Rect& from, const Rect& to, double f) {
+    return {lerp(from.x, to.x, f), lerp(from.y, to.y, f), lerp(from.width, to.width, f),
+            lerp(from.height, to.height, f)};
+}
+
+}  // namespace
+
+Animator& Animator::shared() {
+    static Animator animator;
+    return animator;
+}
+
+Animator::Animator() : clock_(std::make_shared<SteadyClock>()) {
+    timer_.setInterval(frameIntervalMs);
+    connect(&timer_, &QTimer::timeout, this, &Animator::tick);
+}
+
+void Animator::setClock(std::shared_ptr<AnimationClock> clock) {
+    clock_ = clock ? std::move(clock) : std::make_shared<SteadyClock>();
+}
+
+void Animator::begin(const QString& name) {
+    CommittedAnimation block;
+    block.name = name;
+    block.duration = defaultDuration;
+    openBlocks_.push_back(std::move(block));
+}
+
+void Animator::setDuration(double seconds) {
+    if (!openBlocks_.empty()) openBlocks_.back().duration = std::max(0.0, seconds);
+}
+
+void Animator::mergeChange(CommittedAnimation& block, const CommittedAnimation::Change& change) {
+    for (auto& existing : block.changes) {
+        if (existing.view == change.view) {
+            existing.to = change.to;  // keeps the frame from before the block
+            return;
+        }
+    }
+    block.changes.push_back(change);
+}
+
+bool Animator::recordFrameChange(View* view, const Rect& from, const Rect& to) {
+    if (openBlocks_.empty()) return false;
+    mergeChange(openBlocks_.back(), {view, from, to});
+    return true;
+}
+
+void Animator::commit() {
+    if (openBlocks_.empty()) return;  // a commit without a begin
+    CommittedAnimation block = std::move(openBlocks_.back());
+    openBlocks_.pop_back();
+    if (!openBlocks_.empty()) {
+        // A nested block runs as part of the outermost one.
+        for (const auto& change : block.changes) mergeChange(openBlocks_.back(), change);
+        return;
+    }
+    block.startTime = now();
+    start(block);
+    history_.push_back(std::move(block));
+}
+
+void Animator::start(const CommittedAnimation& block) {
+    for (const auto& change : block.changes) {
+        View* view = change.view.data();
+        if (view == nullptr) continue;
+        if (change.from == change.to) continue;  // nothing moves
+        cancelAnimations(view);
+        if (block.duration <= 0.0) {
+            view->setPresentationFrame(change.to);
+            continue;
+        }
+        view->setPresentationFrame(change.from);
+        running_.push_back(
+            {change.view, change.from, change.to, block.startTime, block.duration, nextId_++});
+    }
+    if (!running_.empty() && !timer_.isActive()) timer_.start();
+}
+
+void Animator::tick() {
+    const double t = now();
+    // Moving a view can make it set frames of its own; work on a copy and drop by id.
+    const std::vector<Running> snapshot = running_;
+    std::vector<unsigned long long> finished;
+    for (const Running& animation : snapshot) {
+        View* view = animation.view.data();
+        if (view == nullptr) {
+            finished.push_back(animation.id);
+            continue;
+        }
+        const double progress = std::clamp((t - animation.start) / animation.duration, 0.0, 1.0);
+        if (progress >= 1.0) {
+            finished.push_back(animation.id);
+            view->setPresentationFrame(animation.to);
+        } else {
+            view->setPresentationFrame(
+                interpolate(animation.from, animation.to, easeInEaseOut(progress)));
+        }
+    }
+    std::erase_if(running_, [&](const Running& r) {
+        return std::find(finished.begin(), finished.end(), r.id) != finished.end();
+    });
+    if (running_.empty()) timer_.stop();
+}
+
+bool Animator::isAnimating() const {
+    return std::any_of(running_.begin(), running_.end(),
+                       [](const Running& r) { return !r.view.isNull(); });
+}
+
+bool Animator::isAnimating(const View* view) const {
+    return std::any_of(running_.begin(), running_.end(),
+                       [view](const Running& r) { return r.view.data() == view; });
+}
+
+void Animator::cancelAnimations(const View* view) {
+    std::erase_if(running_, [view](const Running& r) { return r.view.data() == view; });
+}
+
+}  // namespace platform
