@@ -71,13 +71,20 @@ class BarButtonView : public View {
 NavigationController::NavigationController(ViewController* rootViewController, QObject* parent)
     : ViewController(QString(), parent) {
     if (rootViewController == nullptr) return;
-    if (rootViewController->parent() == nullptr) rootViewController->setParent(this);
     rootViewController->setNavigationController(this);
     stack_.push_back(rootViewController);
 }
 
 ViewController* NavigationController::topViewController() const {
-    return stack_.empty() ? nullptr : stack_.back();
+    return stack_.empty() ? nullptr : stack_.back().data();
+}
+
+std::vector<ViewController*> NavigationController::viewControllers() const {
+    std::vector<ViewController*> controllers;
+    for (const QPointer<ViewController>& controller : stack_) {
+        if (controller) controllers.push_back(controller.data());
+    }
+    return controllers;
 }
 
 void NavigationController::loadView() {

@@ -19,7 +19,7 @@ public:
     explicit NavigationController(ViewController* rootViewController, QObject* parent = nullptr);
 
     ViewController* topViewController() const;
-    const std::vector<ViewController*>& viewControllers() const { return stack_; }
+    std::vector<ViewController*> viewControllers() const;
 
     bool isNavigationBarHidden() const { return barHidden_; }
     void setNavigationBarHidden(bool hidden, bool animated = false);
@@ -38,7 +38,8 @@ private:
     void layoutContent();
     void updateBar();
 
-    std::vector<ViewController*> stack_;  // owned through Qt's parent
+    // Held, not owned: whoever created the controllers keeps them alive.
+    std::vector<QPointer<ViewController>> stack_;
     bool barHidden_ = false;
     View* bar_ = nullptr;
     Label* barTitle_ = nullptr;

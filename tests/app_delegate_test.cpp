@@ -69,9 +69,10 @@ TEST_F(AppDelegateTest, LaunchBuildsTheScreenOfTheIdiom) {
 TEST_F(AppDelegateTest, NoNavigationBarIsEverDrawn) {
     launchOn(UserInterfaceIdiom::Phone, {0, 0, 320, 480});
     platform::View* bar = delegate->navController()->navigationBar();
-    if (bar) EXPECT_FALSE(bar->isVisible());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(delegate->window()));
-    if (bar) EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(bar->isVisible());
     // The main screen fills the window from its top edge.
     EXPECT_EQ(delegate->viewController()->view()->mapTo(delegate->window(), QPoint(0, 0)),
               QPoint(0, 0));

@@ -98,12 +98,12 @@ TEST_F(ChargeInputTest, DragAcrossTheLabel) {
     QTest::mouseMove(handle, onLabel(3));  // under 2 % of the width
     EXPECT_EQ(labelText(), QStringLiteral("1%"));
 
-    // The end counts where the finger lifts; the slider keeps the last move's percentage.
+    QTest::mouseMove(handle, onLabel(150));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, onLabel(150));
     EXPECT_EQ(labelText(), QStringLiteral("75%"));
     EXPECT_EQ(barFrame().width, 117.0f);
     EXPECT_EQ(controller->deviceLines(), linesFor(75));
-    EXPECT_FLOAT_EQ(sliderValue(), 1.0f);
+    EXPECT_FLOAT_EQ(sliderValue(), 75.0f);
     EXPECT_EQ(controller->lastDraggedPercentage(), 75);
 }
 
@@ -142,12 +142,21 @@ TEST_F(ChargeInputTest, BatteryNotificationAfterADragKeepsTheDraggedBar) {
     EXPECT_EQ(barFrame().width, 47.0f);
 }
 
-TEST_F(ChargeInputTest, OneTouchOfSeveralDecidesAndOddWidthsSaturate) {
+TEST_F(ChargeInputTest, TouchSetsDeliveredDirectly) {
     platform::Label* percentage = controller->percentageLabel();
     auto touchAt = [&](float x) {
         const QPointF inWindow(static_cast<double>(label.x + x), static_cast<double>(label.y + 5));
         return std::make_shared<platform::Touch>(percentage, inWindow);
     };
+    // Qt moves the pointer to where a button is released before it reports the release, so an
+    // end away from the last move only comes from other touch sources: deliver it directly.
+    controller->touchesMoved(platform::TouchSet({touchAt(100)}), nullptr);
+    controller->touchesEnded(platform::TouchSet({touchAt(150)}), nullptr);
+    EXPECT_EQ(labelText(), QStringLiteral("75%"));
+    EXPECT_EQ(barFrame().width, 117.0f);
+    EXPECT_EQ(controller->deviceLines(), linesFor(75));
+    EXPECT_FLOAT_EQ(sliderValue(), 50.0f);
+
     const platform::TouchSet two({touchAt(50), touchAt(150)});
     controller->touchesMoved(two, nullptr);
     const QString shown = labelText();

@@ -38,7 +38,8 @@ bool topStripShowsBar(const QImage& image, QColor barColour) {
 }
 
 TEST(Navigation, HiddenBarIsNeverShownAndTheScreenFillsTheWindow) {
-    auto* root = new RecordingController;
+    RecordingController rootController;  // the navigation controller holds, not owns, it
+    auto* root = &rootController;
     NavigationController navigation(root);
     navigation.setNavigationBarHidden(true);
     Window window({0, 0, 320, 480});
@@ -58,7 +59,8 @@ TEST(Navigation, HiddenBarIsNeverShownAndTheScreenFillsTheWindow) {
 }
 
 TEST(Navigation, ShownBarCarriesTheTitleAndTheLeftButtonAboveTheContent) {
-    auto* root = new RecordingController;
+    RecordingController rootController;  // the navigation controller holds, not owns, it
+    auto* root = &rootController;
     root->setTitle(QStringLiteral("Tips"));
     int taps = 0;
     root->navigationItem().leftBarButtonItem = new BarButtonItem(
@@ -91,7 +93,8 @@ TEST(Navigation, ShownBarCarriesTheTitleAndTheLeftButtonAboveTheContent) {
 
 // Touches no view handles go from the view to the controller whose view it is, then on.
 TEST(Navigation, UnhandledTouchesReachTheScreensController) {
-    auto* root = new RecordingController;
+    RecordingController rootController;  // the navigation controller holds, not owns, it
+    auto* root = &rootController;
     NavigationController navigation(root);
     navigation.setNavigationBarHidden(true);
     Window window({0, 0, 320, 480});
