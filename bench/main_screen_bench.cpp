@@ -38,21 +38,27 @@ void BM_CalculateDeviceStatus(benchmark::State& state) {
 BENCHMARK(BM_CalculateDeviceStatus)->Unit(benchmark::kMicrosecond);
 
 // Moves alternate between two points on the label so every move changes the percentage.
+// BM_DragMove delivers the pointer event as the window system does and stops once the label,
+// slider, bar, estimates and picker have their new state; BM_DragMoveAndPaint also lets the
+// event loop paint the changed parts of the window, as it does once per frame.
 void dragMoves(benchmark::State& state, bool paint) {
     MainScreen screen;
     QWindow* handle = screen.window.windowHandle();
     const platform::Rect label = screen.controller.percentageLabel()->frame();
-    const int y = static_cast<int>(label.y + label.height / 2);
-    const QPoint a(static_cast<int>(label.x + 40), y);
-    const QPoint b(static_cast<int>(label.x + 160), y);
-    QTest::mousePress(handle, Qt::LeftButton, {}, a);
+    const double y = static_cast<double>(label.y + label.height / 2);
+    const QPointF a(static_cast<double>(label.x) + 40.0, y);
+    const QPointF b(static_cast<double>(label.x) + 160.0, y);
+    QTest::mousePress(handle, Qt::LeftButton, {}, a.toPoint());
     bool toB = true;
+    int timestamp = 1'000'000;
     for (auto _ : state) {
-        QTest::mouseMove(handle, toB ? b : a);
-        if (paint) screen.window.repaint();  // the whole frame, drawn at once
+        const QPointF at = toB ? b : a;
+        qt_handleMouseEvent(handle, at, handle->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            QEvent::MouseMove, Qt::NoModifier, ++timestamp);
+        if (paint) QCoreApplication::processEvents();
         toB = !toB;
     }
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, a);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, a.toPoint());
 }
 
 void BM_DragMove(benchmark::State& state) { dragMoves(state, false); }

@@ -1,70 +1,35 @@
-// Start-up to the first painted frame: the application's launch against a bare Qt Widgets
-// window of the same size, shown the same way.
+// Start-up to the first painted frame, process and all: the application against a bare Qt
+// Widgets window of the same size, both started the same way.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEvent>
-#include <QWidget>
-#include <memory>
-
-#include "AppDelegate.h"
-#include "platform/Device.h"
-#include "platform/Screen.h"
-#include "platform/Window.h"
+#include <QProcess>
+#include <QProcessEnvironment>
 
 namespace {
 
-// Notes the first paint of the widget it watches.
-class FirstPaint : public QObject {
-public:
-    bool painted = false;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-void waitForPaint(const FirstPaint& probe) {
-    QElapsedTimer guard;
-    guard.start();
-    while (!probe.painted && guard.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+void runToFirstFrame(benchmark::State& state, const QString& program) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (auto _ : state) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, {});
+        if (!process.waitForFinished(10000) || process.exitCode() != 0) {
+            state.SkipWithError("the probe did not reach its first frame");
+            return;
+        }
     }
 }
 
 void BM_BareWindowToFirstFrame(benchmark::State& state) {
-    for (auto _ : state) {
-        QWidget window;
-        FirstPaint probe;
-        window.installEventFilter(&probe);
-        window.resize(320, 480);
-        window.show();
-        waitForPaint(probe);
-        state.PauseTiming();
-        window.hide();
-        state.ResumeTiming();
-    }
+    runToFirstFrame(state, QStringLiteral(BARE_PROBE));
 }
-BENCHMARK(BM_BareWindowToFirstFrame)->Unit(benchmark::kMillisecond);
-
 void BM_ApplicationToFirstFrame(benchmark::State& state) {
-    platform::Screen::setMainScreenBounds({0, 0, 320, 480});
-    platform::Device::currentDevice().setUserInterfaceIdiom(platform::UserInterfaceIdiom::Phone);
-    for (auto _ : state) {
-        state.PauseTiming();
-        platform::Device::currentDevice().setBatteryBackend(platform::makeUnknownBatteryBackend());
-        state.ResumeTiming();
-        AppDelegate delegate;
-        FirstPaint probe;
-        delegate.applicationDidFinishLaunchingWithOptions(nullptr, {});
-        delegate.window()->installEventFilter(&probe);
-        waitForPaint(probe);
-        state.PauseTiming();
-        delegate.window()->hide();
-        state.ResumeTiming();
-    }
+    runToFirstFrame(state, QStringLiteral(APP_PROBE));
 }
-BENCHMARK(BM_ApplicationToFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWindowToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ApplicationToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

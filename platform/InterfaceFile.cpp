@@ -36,6 +36,10 @@ namespace {
 // Builds our view classes for the class names of the file.
 class InterfaceLoader : public QUiLoader {
 public:
+    // Our files use only our own classes and Qt's widgets: loading Designer's plugins (which
+    // pull in Qt Quick) would only slow the start down.
+    InterfaceLoader() { clearPluginPaths(); }
+
     QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
         QWidget* widget = createView(className, parent);
         if (!widget) return QUiLoader::createWidget(className, parent, name);
