@@ -64,11 +64,11 @@ TEST_P(AsyncAdDataReply, CallsBackOnceWithTheValueOrNone) {
     const std::weak_ptr<AsyncAdData> weak = request(server.url("/ads.php"));
     AsyncAdData* const address = weak.lock().get();
     ASSERT_TRUE(waitForReply());
-    QTest::qWait(50);  // a second callback would have come by now
+    // Gone once the reply is handled, so no second callback can follow.
+    EXPECT_TRUE(weak.expired());
     ASSERT_EQ(target->replies.size(), 1u);
     EXPECT_EQ(target->replies[0].value, GetParam().expected);
     EXPECT_EQ(target->replies[0].request, address);
-    EXPECT_TRUE(weak.expired());
 }
 
 HttpScript partThenBreak(const QByteArray& part) {
@@ -114,9 +114,9 @@ TEST_F(AsyncAdDataTest, UnreachableServerFailsOnALaterPass) {
 }
 
 TEST_F(AsyncAdDataTest, InvalidUrlStillCallsBackOnce) {
-    request(QStringLiteral("http://[::1/ads.php"));
+    const auto weak = request(QStringLiteral("http://[::1/ads.php"));
     ASSERT_TRUE(waitForReply());
-    QTest::qWait(20);
+    EXPECT_TRUE(weak.expired());
     ASSERT_EQ(target->replies.size(), 1u);
     EXPECT_FALSE(target->replies[0].value.has_value());
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Deferred.h"
 #include "platform/UrlLoading.h"
 #include "support/HttpTestServer.h"
 #include "support/QtPrinters.h"
@@ -65,6 +66,13 @@ class UrlLoading : public ::testing::Test {
     }
     bool waitForEnd(int milliseconds = 5000) {
         return QTest::qWaitFor([&] { return log->ended(); }, milliseconds);
+    }
+    // Events are delivered in the order they were queued: once a call queued now has run, every
+    // event queued before it has been delivered or dropped.
+    static void waitForPassesQueuedSoFar() {
+        bool ran = false;
+        platform::performLater([&] { ran = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ran; }, 1000));
     }
 
     HttpTestServer server;
@@ -206,7 +214,7 @@ TEST_F(UrlLoading, CancelStopsEventsAndReleasesTheReceiver) {
     EXPECT_TRUE(receiver.expired());
     connection->cancel();  // again: nothing
     const std::size_t seen = log->events.size();
-    QTest::qWait(300);  // the rest of the body would have come by now
+    waitForPassesQueuedSoFar();
     EXPECT_EQ(log->events.size(), seen);
     EXPECT_FALSE(log->ended());
 }
@@ -217,7 +225,7 @@ TEST_F(UrlLoading, CancelFromTheReceiverDropsEventsAlreadyDue) {
     recorder->onData = [](UrlConnection& connection) { connection.cancel(); };
     auto connection = start(server.url("/"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return log->chunks > 0; }, 5000));
-    QTest::qWait(100);
+    waitForPassesQueuedSoFar();
     EXPECT_EQ(log->events, (std::vector<QByteArray>{"response 200", "data"}));
     EXPECT_EQ(log->chunks, 1);
 }

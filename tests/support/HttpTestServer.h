@@ -154,6 +154,12 @@ class HttpTestServer {
                 case HttpStep::Kind::Write:
                     socket->write(step.bytes);
                     exchange.waitingForLastByte = !hasWriteAfter(exchange);
+                    // Hand it to the system now, so the last byte's time is when it left.
+                    socket->flush();
+                    if (exchange.waitingForLastByte && socket->bytesToWrite() == 0) {
+                        exchange.waitingForLastByte = false;
+                        if (lastByteWritten_) lastByteWritten_(Clock::now());
+                    }
                     break;
                 case HttpStep::Kind::Pause:
                     QTimer::singleShot(step.milliseconds, socket,
