@@ -73,8 +73,8 @@ class AsyncAdData final : public platform::UrlConnectionDelegate,
     const Callback& callback() const { return callback_; }
     void setCallback(Callback callback) { callback_ = std::move(callback); }
 
-    // The body so far: none until the first response.
-    const std::optional<QByteArray>& receivedData() const { return recieveData_; }
+    // The body so far (so spelled): none until the first response. For inspection only.
+    const std::optional<QByteArray>& recieveData() const { return recieveData_; }
 
     // The URL that jsonParser asks for: characters that may not stand in a URL (space, control
     // characters, '"', '<', '>', '\', '^', '`', '{', '|', '}', non-ASCII as UTF-8 bytes, and a

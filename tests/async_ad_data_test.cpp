@@ -106,7 +106,7 @@ TEST_F(AsyncAdDataTest, UnreachableServerFailsOnALaterPass) {
         request(QStringLiteral("http://127.0.0.1:%1/ads.php").arg(HttpTestServer::closedPort()));
     // initWithUrl has returned and the target is set, yet nothing has come.
     EXPECT_TRUE(target->replies.empty());
-    EXPECT_FALSE(weak.lock()->receivedData().has_value());
+    EXPECT_FALSE(weak.lock()->recieveData().has_value());
     ASSERT_TRUE(waitForReply());
     ASSERT_EQ(target->replies.size(), 1u);
     EXPECT_FALSE(target->replies[0].value.has_value());
@@ -165,7 +165,7 @@ TEST_F(AsyncAdDataTest, ObjectOutlivesItsCallbackAndThenReleasesItsTarget) {
     receiver->insideCallback = [&](AsyncAdData& inside) {
         receiver->held.reset();  // the receiver's hold goes first, as in its reply handler
         wholeInside = !weak.expired() && inside.delegate().get() == receiver &&
-                      inside.receivedData() == QByteArray("[true]") && inside.callback();
+                      inside.recieveData() == QByteArray("[true]") && inside.callback();
     };
     target.reset();  // from now on only the request holds the target
     EXPECT_FALSE(weakTarget.expired());
@@ -199,12 +199,12 @@ TEST(AsyncAdDataBody, LaterResponsesKeepTheBuffer) {
                               });
     auto connection = platform::UrlConnection::start(platform::UrlRequest{}, nullptr);
     request->connectionDidReceiveData(*connection, "dropped");  // no response yet: no buffer
-    EXPECT_FALSE(request->receivedData().has_value());
+    EXPECT_FALSE(request->recieveData().has_value());
     request->connectionDidReceiveResponse(*connection, {});
     request->connectionDidReceiveData(*connection, "[1,");
     request->connectionDidReceiveResponse(*connection, {});
     request->connectionDidReceiveData(*connection, "2]");
-    EXPECT_EQ(request->receivedData(), QByteArray("[1,2]"));
+    EXPECT_EQ(request->recieveData(), QByteArray("[1,2]"));
     request->connectionDidFailWithError(*connection, {});
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(value, nlohmann::json({1, 2}));
