@@ -36,6 +36,7 @@ class AsyncAdData final : public platform::UrlConnectionDelegate,
     // Creates the object and starts the GET for `urlText` at once.
     static std::shared_ptr<AsyncAdData> initWithUrl(const QString& urlText);
 
+    // Without a target no callback is made.
     void initWithCallBack(std::shared_ptr<void> target, Callback callback);
     // The usual form: `operation` is called on `target`.
     template <class Target>
