@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+#include "platform/Deferred.h"
+#include "platform/UrlLoading.h"
+#include "support/HttpTestServer.h"
+#include "support/QtPrinters.h"
+
+namespace {
+
+using platform::UrlConnection;
+using platform::UrlError;
+using platform::UrlRequest;
+using platform::UrlResponse;
+using testsupport::HttpScript;
+using testsupport::HttpStep;
+using testsupport::HttpTestServer;
+
+// Writes each event into a log that outlives it, so the test can drop every reference it holds.
+struct EventLog {
+    std::vector<QByteArray> events;  // "response 200", "data", "finish", "failure <code>"
+    std::vector<UrlResponse> responses;
+    QByteArray body;
+    int chunks = 0;
+    bool ended() const {
+        return !events.empty() && (events.back() == "finish" || events.back().startsWith("fail"));
+    }
+};
+
+class Recorder : public platform::UrlConnectionDelegate {
+  public:
+    explicit Recorder(std::shared_ptr<EventLog> log) : log_(std::move(log)) {}
+    std::function<void(UrlConnection&)> onData;
+
+    void connectionDidReceiveResponse(UrlConnection&, const UrlResponse& response) override {
+        log_->events.push_back("response " + QByteArray::number(response.statusCode));
+        log_->responses.push_back(response);
+    }
+    void connectionDidReceiveData(UrlConnection& connection, const QByteArray& chunk) override {
+        if (log_->events.empty() || log_->events.back() != "data") log_->events.push_back("data");
+        log_->body += chunk;
+        ++log_->chunks;
+        if (onData) onData(connection);
+    }
+    void connectionDidFinishLoading(UrlConnection&) override { log_->events.push_back("finish"); }
+    void connectionDidFailWithError(UrlConnection&, const UrlError& error) override {
+        log_->events.push_back("failure " + QByteArray::number(error.code));
+    }
+
+  private:
+    std::shared_ptr<EventLog> log_;
+};
+
+QByteArray failure(UrlError::Code code) {
+    return "failure " + QByteArray::number(code);
+}
+
+class UrlLoading : public ::testing::Test {
+  protected:
+    std::shared_ptr<UrlConnection> start(const QString& url, double timeout = 10.0) {
+        return UrlConnection::start(UrlRequest{QUrl(url), {}, timeout}, recorder);
+    }
+    bool waitForEnd(int milliseconds = 5000) {
+        return QTest::qWaitFor([&] { return log->ended(); }, milliseconds);
+    }
+    // Events are delivered in the order they were queued: once a call queued now has run, every
+    // event queued before it has been delivered or dropped.
+    static void waitForPassesQueuedSoFar() {
+        bool ran = false;
+        platform::performLater([&] { ran = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ran; }, 1000));
+    }
+
+    HttpTestServer server;
+    std::shared_ptr<EventLog> log = std::make_shared<EventLog>();
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>(log);
+};
+
+TEST_F(UrlLoading, ReportsResponseDataAndEndOnLaterPasses) {
+    const QByteArray body = R"({"status":[{"isActive":1}]})";
+    server.setHandler([&](const auto&) { return HttpTestServer::reply(200, body); });
+    const std::size_t before = UrlConnection::liveCount();
+    auto connection = start(server.url("/ads.php?x=1"));
+    EXPECT_TRUE(log->events.empty());  // nothing from within start()
+    EXPECT_TRUE(connection->isRunning());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(log->events, (std::vector<QByteArray>{"response 200", "data", "finish"}));
+    EXPECT_EQ(log->body, body);
+    EXPECT_EQ(log->responses[0].mimeType, "application/json");
+    EXPECT_EQ(log->responses[0].expectedContentLength, body.size());
+    EXPECT_FALSE(connection->isRunning());
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].method, "GET");
+    EXPECT_EQ(server.requests()[0].target, "/ads.php?x=1");
+    connection.reset();
+    EXPECT_EQ(UrlConnection::liveCount(), before);
+}
+
+TEST_F(UrlLoading, DeliversChunksInArrivalOrder) {
+    QByteArray body;
+    for (int i = 0; i < 400; ++i) body += QByteArray::number(i) + ',';
+    server.setHandler([&](const auto&) {
+        return HttpTestServer::reply(200, body, "text/plain", /*chunks=*/20, /*pause=*/5);
+    });
+    start(server.url("/"));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(log->events, (std::vector<QByteArray>{"response 200", "data", "finish"}));
+    EXPECT_GT(log->chunks, 1);
+    EXPECT_EQ(log->body, body);
+}
+
+TEST_F(UrlLoading, ErrorStatusIsAResponseWithBodyAndEnd) {
+    for (int status : {404, 500, 503}) {
+        log = std::make_shared<EventLog>();
+        recorder = std::make_shared<Recorder>(log);
+        server.setHandler([&](const auto&) { return HttpTestServer::reply(status, "oops"); });
+        start(server.url("/"));
+        ASSERT_TRUE(waitForEnd()) << status;
+        EXPECT_EQ(log->events, (std::vector<QByteArray>{"response " + QByteArray::number(status),
+                                                        "data", "finish"}));
+        EXPECT_EQ(log->body, "oops");
+    }
+}
+
+TEST_F(UrlLoading, FollowedRedirectGivesOneResponse) {
+    server.setHandler([&](const testsupport::HttpRequestRecord& request) {
+        if (request.target == "/final") return HttpTestServer::reply(200, "[1]");
+        const QByteArray location = "Location: " + server.url("/final").toUtf8() + "\r\n";
+        return HttpScript{
+            HttpStep::write(HttpTestServer::head(302, 5, "text/plain", location) + "moved"),
+            HttpStep::close()};
+    });
+    start(server.url("/start"));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(log->events, (std::vector<QByteArray>{"response 200", "data", "finish"}));
+    EXPECT_EQ(log->body, "[1]");
+    EXPECT_EQ(log->responses[0].url, QUrl(server.url("/final")));
+    EXPECT_EQ(server.requests().size(), 2u);
+}
+
+TEST_F(UrlLoading, FailuresAreReportedOnceOnALaterPass) {
+    struct Case {
+        QString url;
+        UrlError::Code code;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("http://127.0.0.1:%1/").arg(HttpTestServer::closedPort()),
+         UrlError::CannotConnectToHost},
+        {QStringLiteral("http://exa mple.com/"), UrlError::BadUrl},
+        {QStringLiteral("/relative/path"), UrlError::BadUrl},
+        {QStringLiteral("file:///etc/passwd"), UrlError::UnsupportedUrl},
+    };
+    for (const Case& c : cases) {
+        log = std::make_shared<EventLog>();
+        recorder = std::make_shared<Recorder>(log);
+        start(c.url);
+        EXPECT_TRUE(log->events.empty()) << c.url.toStdString();
+        ASSERT_TRUE(waitForEnd()) << c.url.toStdString();
+        EXPECT_EQ(log->events, (std::vector<QByteArray>{failure(c.code)})) << c.url.toStdString();
+    }
+}
+
+TEST_F(UrlLoading, BrokenConnectionAfterPartOfTheBodyIsAFailure) {
+    server.setHandler([&](const auto&) {
+        return HttpScript{HttpStep::write(HttpTestServer::head(200, 100) + R"({"a":)"),
+                          HttpStep::pause(30), HttpStep::close()};
+    });
+    start(server.url("/"));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(log->events, (std::vector<QByteArray>{"response 200", "data",
+                                                    failure(UrlError::NetworkConnectionLost)}));
+    EXPECT_EQ(log->body, R"({"a":)");
+}
+
+TEST_F(UrlLoading, TimeOutCoversTheWholeRequest) {
+    // A byte every 20 ms never leaves the connection idle, yet the request must end at 0.25 s.
+    HttpScript drip{HttpStep::write(HttpTestServer::head(200, 100000))};
+    for (int i = 0; i < 200; ++i) {
+        drip.push_back(HttpStep::write("x"));
+        drip.push_back(HttpStep::pause(20));
+    }
+    server.setHandler([&](const auto&) { return drip; });
+    QElapsedTimer clock;
+    clock.start();
+    start(server.url("/"), 0.25);
+    ASSERT_TRUE(waitForEnd(3000));
+    EXPECT_GE(clock.elapsed(), 249);
+    EXPECT_EQ(log->events,
+              (std::vector<QByteArray>{"response 200", "data", failure(UrlError::TimedOut)}));
+}
+
+TEST_F(UrlLoading, SilentServerTimesOut) {
+    server.setHandler([](const auto&) { return HttpScript{}; });
+    start(server.url("/"), 0.1);
+    ASSERT_TRUE(waitForEnd(3000));
+    EXPECT_EQ(log->events, (std::vector<QByteArray>{failure(UrlError::TimedOut)}));
+}
+
+TEST_F(UrlLoading, CancelStopsEventsAndReleasesTheReceiver) {
+    server.setHandler([&](const auto&) {
+        return HttpScript{HttpStep::write(HttpTestServer::head(200, 10) + "12345"),
+                          HttpStep::pause(200), HttpStep::write("67890"), HttpStep::close()};
+    });
+    std::weak_ptr<Recorder> receiver = recorder;
+    auto connection = start(server.url("/"));
+    recorder.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log->events.empty(); }, 5000));
+    connection->cancel();
+    EXPECT_FALSE(connection->isRunning());
+    EXPECT_TRUE(receiver.expired());
+    connection->cancel();  // again: nothing
+    const std::size_t seen = log->events.size();
+    waitForPassesQueuedSoFar();
+    EXPECT_EQ(log->events.size(), seen);
+    EXPECT_FALSE(log->ended());
+}
+
+TEST_F(UrlLoading, CancelFromTheReceiverDropsEventsAlreadyDue) {
+    // The whole reply arrives at once, so its end is already queued when the data is handled.
+    server.setHandler([&](const auto&) { return HttpTestServer::reply(200, "[1,2,3]"); });
+    recorder->onData = [](UrlConnection& connection) { connection.cancel(); };
+    auto connection = start(server.url("/"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log->chunks > 0; }, 5000));
+    waitForPassesQueuedSoFar();
+    EXPECT_EQ(log->events, (std::vector<QByteArray>{"response 200", "data"}));
+    EXPECT_EQ(log->chunks, 1);
+}
+
+TEST_F(UrlLoading, CancelAfterTheEndHasNoEffect) {
+    server.setHandler([&](const auto&) { return HttpTestServer::reply(200, "[]"); });
+    auto connection = start(server.url("/"));
+    ASSERT_TRUE(waitForEnd());
+    connection->cancel();
+    EXPECT_EQ(log->events.back(), "finish");
+}
+
+TEST_F(UrlLoading, HoldsConnectionAndReceiverUntilTheEnd) {
+    server.setHandler(
+        [&](const auto&) { return HttpTestServer::reply(200, "[]", "text/plain", 2, 20); });
+    const std::size_t before = UrlConnection::liveCount();
+    std::weak_ptr<Recorder> receiver = recorder;
+    std::weak_ptr<UrlConnection> connection = start(server.url("/"));
+    recorder.reset();
+    EXPECT_FALSE(connection.expired());
+    EXPECT_FALSE(receiver.expired());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(receiver.expired());
+    EXPECT_TRUE(connection.expired());
+    EXPECT_EQ(UrlConnection::liveCount(), before);
+}
+
+TEST_F(UrlLoading, SendAndForgetFreesEachRequest) {
+    int seen = 0;
+    server.setHandler([&](const testsupport::HttpRequestRecord& request) {
+        ++seen;
+        if (request.target.endsWith("refuse")) return HttpScript{HttpStep::reset()};
+        return HttpTestServer::reply(200, "ignored");
+    });
+    const std::size_t before = UrlConnection::liveCount();
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(platform::sendAsynchronousGet(QUrl(
+            server.url(QStringLiteral("/view.php?id=%1%2").arg(i).arg(i % 2 ? "refuse" : "")))));
+    }
+    EXPECT_FALSE(platform::sendAsynchronousGet(QUrl(QStringLiteral("http://exa mple.com/"))));
+    EXPECT_FALSE(platform::sendAsynchronousGet(QUrl(QStringLiteral("mailto:a@b.c"))));
+    EXPECT_EQ(UrlConnection::liveCount(), before + 10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return UrlConnection::liveCount() == before; }, 5000));
+    EXPECT_GE(seen, 10);
+}
+
+}  // namespace
