@@ -15,10 +15,12 @@
 //    file's owner its data source and delegate.
 #include "platform/InterfaceFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUiLoader>
+#include <memory>
 
 #include "platform/Bundle.h"
 #include "platform/Button.h"
@@ -36,9 +38,17 @@ namespace {
 // Builds our view classes for the class names of the file.
 class InterfaceLoader : public QUiLoader {
 public:
-    // Our files use only our own classes and Qt's widgets: loading Designer's plugins (which
-    // pull in Qt Quick) would only slow the start down.
-    InterfaceLoader() { clearPluginPaths(); }
+    // Our files use only our own classes and Qt's widgets. QUiLoader loads every Designer
+    // plugin under the library paths as it is constructed (one pulls in Qt Quick), which
+    // would only slow the start down: construct it with no library paths.
+    static std::unique_ptr<InterfaceLoader> make() {
+        const QStringList libraryPaths = QCoreApplication::libraryPaths();
+        QCoreApplication::setLibraryPaths({});
+        std::unique_ptr<InterfaceLoader> loader(new InterfaceLoader);
+        QCoreApplication::setLibraryPaths(libraryPaths);
+        loader->clearPluginPaths();
+        return loader;
+    }
 
     QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
         QWidget* widget = createView(className, parent);
@@ -159,14 +169,14 @@ View* loadInterfaceFile(const QString& name, ViewController* owner) {
         return nullptr;
     }
 
-    InterfaceLoader loader;
-    loader.setWorkingDirectory(QFileInfo(path).dir());  // images named in the file: the bundle's
-    QWidget* widget = loader.load(&file);
+    const std::unique_ptr<InterfaceLoader> loader = InterfaceLoader::make();
+    loader->setWorkingDirectory(QFileInfo(path).dir());  // images named in the file: the bundle's
+    QWidget* widget = loader->load(&file);
     auto* root = qobject_cast<View*>(widget);
     if (!root) {
         log(QStringLiteral("Interface file %1 not loaded: %2")
                 .arg(path, widget ? QStringLiteral("its top-level widget is no View")
-                                  : loader.errorString()));
+                                  : loader->errorString()));
         delete widget;
         return nullptr;
     }

@@ -3,6 +3,7 @@
 # run this only to change the artwork.
 set -euo pipefail
 cd "$(dirname "$0")/../resources"
+# Every image is drawn at 8 bits a channel: deeper PNGs only take longer to decode.
 
 # The battery fill, shown as a repeating pattern: one tile is the bar at its full size, so the
 # visible part of a narrower bar is the left part of the full battery.
@@ -12,7 +13,7 @@ fill() {  # width height cells file
     for (( i = 1; i < cells; i++ )); do
         draw+="line $(( i * cw )),0 $(( i * cw )),$h "
     done
-    convert -size "${w}x${h}" gradient:'#7be07b'-'#1f9d3a' \
+    convert -depth 8 -size "${w}x${h}" gradient:'#7be07b'-'#1f9d3a' \
         -stroke '#15702a' -strokewidth 2 -draw "$draw" \
         -fill none -stroke '#ffffff55' -strokewidth 1 -draw "line 0,3 $w,3" "$out"
 }
@@ -22,7 +23,7 @@ fill 497 341 5 Battery_Full-Pad.png
 # The battery's shell around the bar, with its terminal on the right.
 shell() {  # width height border radius nubW nubH file
     local w=$1 h=$2 b=$3 r=$4 nw=$5 nh=$6 out=$7
-    convert -size "$(( w + nw ))x${h}" xc:none \
+    convert -depth 8 -size "$(( w + nw ))x${h}" xc:none \
         -fill '#2b3845' -stroke '#d7dde3' -strokewidth "$b" \
         -draw "roundrectangle $(( b / 2 )),$(( b / 2 )) $(( w - b / 2 - 1 )),$(( h - b / 2 - 1 )) $r,$r" \
         -fill '#d7dde3' -stroke none \
@@ -33,9 +34,9 @@ shell 167 110 4 12 10 40 Battery_Shell.png
 shell 517 361 8 24 24 120 Battery_Shell-Pad.png
 
 # The slider's track and thumb.
-convert -size 200x8 xc:none -fill '#9fb3c8' -draw "roundrectangle 0,0 199,7 4,4" Scrol_Bar_Line.png
-convert -size 400x12 xc:none -fill '#9fb3c8' -draw "roundrectangle 0,0 399,11 6,6" Scrol_Bar_Line-Pad.png
-convert -size 28x28 xc:none -fill '#ffffff' -stroke '#4a90d9' -strokewidth 3 \
+convert -depth 8 -size 200x8 xc:none -fill '#9fb3c8' -draw "roundrectangle 0,0 199,7 4,4" Scrol_Bar_Line.png
+convert -depth 8 -size 400x12 xc:none -fill '#9fb3c8' -draw "roundrectangle 0,0 399,11 6,6" Scrol_Bar_Line-Pad.png
+convert -depth 8 -size 28x28 xc:none -fill '#ffffff' -stroke '#4a90d9' -strokewidth 3 \
     -draw "circle 14,14 14,2" Scrol_Bar.png
-convert -size 44x44 xc:none -fill '#ffffff' -stroke '#4a90d9' -strokewidth 4 \
+convert -depth 8 -size 44x44 xc:none -fill '#ffffff' -stroke '#4a90d9' -strokewidth 4 \
     -draw "circle 22,22 22,3" Scrol_Bar-Pad.png
