@@ -3,8 +3,10 @@
 // The spaces before "%@" are part of each line's text.
 const std::array<ActivityEstimate, 24> activityEstimates = {{
     {EstimateKind::ModelName, "My Device              %@", std::nullopt, EstimateCondition::Always},
-    {EstimateKind::Activity, "Talk Time 2G       %@", 960.0f, EstimateCondition::ModelContainsIPhone},
-    {EstimateKind::Activity, "Talk Time 3G       %@", 435.0f, EstimateCondition::ModelContainsIPhone},
+    {EstimateKind::Activity, "Talk Time 2G       %@", 960.0f,
+     EstimateCondition::ModelContainsIPhone},
+    {EstimateKind::Activity, "Talk Time 3G       %@", 435.0f,
+     EstimateCondition::ModelContainsIPhone},
     {EstimateKind::Activity, "WiFi Internet       %@", 600.0f, EstimateCondition::Always},
     {EstimateKind::Activity, "3G Internet          %@", 420.0f, EstimateCondition::ModelLacksIPod},
     {EstimateKind::Activity, "Video Play           %@", 600.0f, EstimateCondition::Always},
@@ -23,7 +25,8 @@ const std::array<ActivityEstimate, 24> activityEstimates = {{
     {EstimateKind::Activity, "Airplane Mode    %@", 4200.0f, EstimateCondition::Always},
     {EstimateKind::Activity, "Airplay                 %@", 390.0f, EstimateCondition::Always},
     {EstimateKind::Activity, "Hotspot               %@", 450.0f, EstimateCondition::ModelLacksIPod},
-    {EstimateKind::Activity, "Siri                       %@", 360.0f, EstimateCondition::ModelIsIPhone4S},
+    {EstimateKind::Activity, "Siri                       %@", 360.0f,
+     EstimateCondition::ModelIsIPhone4S},
     {EstimateKind::Activity, "Standby Time   %@", 18000.0f, EstimateCondition::Always},
     {EstimateKind::RechargeTime, "Recharge Time   %@", std::nullopt, EstimateCondition::Always},
 }};

@@ -7,9 +7,9 @@
 // Which device models list a line, by a test on the model name.
 enum class EstimateCondition {
     Always,
-    ModelContainsIPhone,   // talk time (one test for both lines)
-    ModelLacksIPod,        // 3G internet and hotspot (a test of its own for each)
-    ModelIsIPhone4S,       // Siri
+    ModelContainsIPhone,  // talk time (one test for both lines)
+    ModelLacksIPod,       // 3G internet and hotspot (a test of its own for each)
+    ModelIsIPhone4S,      // Siri
 };
 
 enum class EstimateKind { ModelName, Activity, RechargeTime };

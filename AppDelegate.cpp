@@ -39,7 +39,9 @@ void AppDelegate::applicationWillEnterForeground(platform::Application* /*applic
 void AppDelegate::applicationDidBecomeActive(platform::Application* /*application*/) {}
 void AppDelegate::applicationWillTerminate(platform::Application* /*application*/) {}
 
-void AppDelegate::setWindow(std::unique_ptr<platform::Window> window) { window_ = std::move(window); }
+void AppDelegate::setWindow(std::unique_ptr<platform::Window> window) {
+    window_ = std::move(window);
+}
 
 void AppDelegate::setViewController(std::unique_ptr<ViewController> viewController) {
     viewController_ = std::move(viewController);

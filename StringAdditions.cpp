@@ -10,7 +10,8 @@ qsizetype rangeOfString(const QString& receiver, const QString& sought, std::uin
     const bool backwards = (options & BackwardsSearch) != 0;
     if (options & AnchoredSearch) {
         // Anchored: only at the start, or at the end when searching backwards.
-        const bool found = backwards ? receiver.endsWith(sought, cs) : receiver.startsWith(sought, cs);
+        const bool found =
+            backwards ? receiver.endsWith(sought, cs) : receiver.startsWith(sought, cs);
         if (!found) return -1;
         return backwards ? receiver.size() - sought.size() : 0;
     }

@@ -21,7 +21,9 @@ const QString kBarAnimationName = QStringLiteral("Battery");
 const BatteryBarGeometry kPhoneBar{73.0f, 311.0f, 157.0f, 100.0f};
 const BatteryBarGeometry kPadBar{105.0f, 491.0f, 497.0f, 341.0f};
 
-Rect barFrame(const BatteryBarGeometry& g, float width) { return {g.x, g.y, width, g.height}; }
+Rect barFrame(const BatteryBarGeometry& g, float width) {
+    return {g.x, g.y, width, g.height};
+}
 
 void beginBarAnimation() {
     platform::View::beginAnimations(kBarAnimationName, nullptr);
@@ -30,7 +32,9 @@ void beginBarAnimation() {
 
 }  // namespace
 
-BatteryBarGeometry batteryBarGeometry() { return platform::isPadIdiom() ? kPadBar : kPhoneBar; }
+BatteryBarGeometry batteryBarGeometry() {
+    return platform::isPadIdiom() ? kPadBar : kPhoneBar;
+}
 
 ViewController::ViewController(const QString& nibName) : platform::ViewController(nibName) {}
 
@@ -68,8 +72,9 @@ void ViewController::viewDidLoad() {
     const bool pad = platform::isPadIdiom();
     setBarWidth(0.0f);
     if (batteryImage) {
-        batteryImage->setBackgroundColor(platform::Color::colorWithPatternImage(platform::imageNamed(
-            pad ? QStringLiteral("Battery_Full-Pad.png") : QStringLiteral("Battery_Full.png"))));
+        batteryImage->setBackgroundColor(platform::Color::colorWithPatternImage(
+            platform::imageNamed(pad ? QStringLiteral("Battery_Full-Pad.png")
+                                     : QStringLiteral("Battery_Full.png"))));
     }
 
     deviceDataArray = QStringList();
@@ -121,15 +126,19 @@ void ViewController::reStateBatter() {
 }
 
 void ViewController::batteryStateDidChange(const platform::Notification& notification) {
-    platform::log(QStringLiteral("State: %1").arg(platform::describeUserInfo(notification.userInfo)));
+    platform::log(
+        QStringLiteral("State: %1").arg(platform::describeUserInfo(notification.userInfo)));
 }
 
 void ViewController::batteryLevelDidChange(const platform::Notification& notification) {
-    platform::log(QStringLiteral("Level: %1").arg(platform::describeUserInfo(notification.userInfo)));
+    platform::log(
+        QStringLiteral("Level: %1").arg(platform::describeUserInfo(notification.userInfo)));
     calculateDeviceStatusWith(0);
 }
 
-void ViewController::showTips(platform::Control* /*sender*/) { loadTips(); }
+void ViewController::showTips(platform::Control* /*sender*/) {
+    loadTips();
+}
 
 void ViewController::loadTips() {
     // The tips screen is not part of this build yet.
@@ -159,10 +168,18 @@ bool ViewController::shouldAutorotateToInterfaceOrientation(int orientation) {
            orientation == platform::InterfaceOrientationPortraitUpsideDown;
 }
 
-void ViewController::didReceiveMemoryWarning() { platform::ViewController::didReceiveMemoryWarning(); }
-void ViewController::viewDidUnload() { platform::ViewController::viewDidUnload(); }
-void ViewController::viewWillAppear(bool animated) { platform::ViewController::viewWillAppear(animated); }
-void ViewController::viewDidAppear(bool animated) { platform::ViewController::viewDidAppear(animated); }
+void ViewController::didReceiveMemoryWarning() {
+    platform::ViewController::didReceiveMemoryWarning();
+}
+void ViewController::viewDidUnload() {
+    platform::ViewController::viewDidUnload();
+}
+void ViewController::viewWillAppear(bool animated) {
+    platform::ViewController::viewWillAppear(animated);
+}
+void ViewController::viewDidAppear(bool animated) {
+    platform::ViewController::viewDidAppear(animated);
+}
 void ViewController::viewWillDisappear(bool animated) {
     platform::ViewController::viewWillDisappear(animated);
 }

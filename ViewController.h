@@ -53,7 +53,8 @@ public:
     // Picker data source and delegate.
     int numberOfComponentsInPickerView(platform::PickerView* pickerView) override;
     int pickerViewNumberOfRowsInComponent(platform::PickerView* pickerView, int component) override;
-    QString pickerViewTitleForRow(platform::PickerView* pickerView, int row, int component) override;
+    QString pickerViewTitleForRow(platform::PickerView* pickerView, int row,
+                                  int component) override;
     void pickerViewDidSelectRow(platform::PickerView* pickerView, int row, int component) override;
 
     // The drag across the percentage label.

@@ -44,8 +44,8 @@ void ViewController::calculateDeviceStatusWith(std::int32_t percentage) {
                 deviceDataArray.append(fillFormat(row.format, platform::deviceModelName()));
                 continue;
             case EstimateKind::RechargeTime:
-                deviceDataArray.append(fillFormat(
-                    row.format, getHourMinutesFromMins(rechargeMinutes(rechargeLevel))));
+                deviceDataArray.append(
+                    fillFormat(row.format, getHourMinutesFromMins(rechargeMinutes(rechargeLevel))));
                 continue;
             case EstimateKind::Activity:
                 break;

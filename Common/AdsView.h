@@ -19,7 +19,7 @@
 // reference inside it. The object holds its target until it is destroyed.
 class AsyncAdData final : public platform::UrlConnectionDelegate,
                           public std::enable_shared_from_this<AsyncAdData> {
-  public:
+public:
     // The parsed reply (null when there is none) and the request object. The value lives until
     // the callback returns; copy what you keep.
     using Callback = std::function<void(void* target, const nlohmann::json* value,
@@ -82,7 +82,7 @@ class AsyncAdData final : public platform::UrlConnectionDelegate,
     // '%' that does not start an escape) become %XX; the separators and existing escapes stay.
     static QByteArray percentEscaped(const QString& urlText);
 
-  private:
+private:
     std::shared_ptr<platform::UrlConnection> connection_;
     std::optional<QByteArray> recieveData_;
     std::shared_ptr<void> delegate_;

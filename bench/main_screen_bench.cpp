@@ -16,7 +16,8 @@ namespace {
 struct MainScreen {
     MainScreen() {
         platform::Screen::setMainScreenBounds({0, 0, 320, 480});
-        platform::Device::currentDevice().setUserInterfaceIdiom(platform::UserInterfaceIdiom::Phone);
+        platform::Device::currentDevice().setUserInterfaceIdiom(
+            platform::UserInterfaceIdiom::Phone);
         platform::Device::currentDevice().setMachineIdentifier(QStringLiteral("iPhone4,1"));
         platform::Device::currentDevice().setBatteryBackend(platform::makeUnknownBatteryBackend());
         window.addSubview(controller.view());
@@ -61,8 +62,12 @@ void dragMoves(benchmark::State& state, bool paint) {
     QTest::mouseRelease(handle, Qt::LeftButton, {}, a.toPoint());
 }
 
-void BM_DragMove(benchmark::State& state) { dragMoves(state, false); }
-void BM_DragMoveAndPaint(benchmark::State& state) { dragMoves(state, true); }
+void BM_DragMove(benchmark::State& state) {
+    dragMoves(state, false);
+}
+void BM_DragMoveAndPaint(benchmark::State& state) {
+    dragMoves(state, true);
+}
 BENCHMARK(BM_DragMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragMoveAndPaint)->Unit(benchmark::kMicrosecond);
 

@@ -14,11 +14,11 @@ constexpr int frameIntervalMs = 16;  // about 60 frames a second
 
 // Monotonic wall time, for the running application.
 class SteadyClock : public AnimationClock {
-  public:
+public:
     SteadyClock() { timer_.start(); }
     double now() const override { return static_cast<double>(timer_.nsecsElapsed()) / 1e9; }
 
-  private:
+private:
     QElapsedTimer timer_;
 };
 

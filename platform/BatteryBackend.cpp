@@ -6,7 +6,7 @@ namespace {
 
 // Used where nothing tells the battery: a desktop without one, or no readable source at all.
 class UnknownBatteryBackend final : public BatteryBackend {
-  public:
+public:
     void start() override {}
     void stop() override {}
     float level() const override { return -1.0f; }

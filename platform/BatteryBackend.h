@@ -24,7 +24,7 @@ public:
     virtual float level() const = 0;
     virtual BatteryState state() const = 0;
 
-  Q_SIGNALS:
+Q_SIGNALS:
     void levelChanged();
     void stateChanged();
 };

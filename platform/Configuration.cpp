@@ -10,16 +10,15 @@ Configuration& Configuration::current() {
     return configuration;
 }
 
-Configuration::ParseResult Configuration::parse(const QStringList& arguments,
-                                                Configuration& into) {
+Configuration::ParseResult Configuration::parse(const QStringList& arguments, Configuration& into) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Estimates how long the battery lasts for everyday activities."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption idiomOption(
-        QStringLiteral("idiom"), QStringLiteral("Device layout to show: phone or pad."),
-        QStringLiteral("phone|pad"), QStringLiteral("phone"));
+    const QCommandLineOption idiomOption(QStringLiteral("idiom"),
+                                         QStringLiteral("Device layout to show: phone or pad."),
+                                         QStringLiteral("phone|pad"), QStringLiteral("phone"));
     const QCommandLineOption machineOption(
         QStringLiteral("machine"),
         QStringLiteral("Machine identifier to use for the model name (default: uname's machine)."),
@@ -45,9 +44,8 @@ Configuration::ParseResult Configuration::parse(const QStringList& arguments,
         return result;
     }
     if (parser.isSet(helpOption) || parser.isSet(versionOption)) {
-        result.helpText = parser.isSet(helpOption)
-                              ? parser.helpText()
-                              : QStringLiteral("battery-estimator 1.0.0\n");
+        result.helpText = parser.isSet(helpOption) ? parser.helpText()
+                                                   : QStringLiteral("battery-estimator 1.0.0\n");
         return result;
     }
 

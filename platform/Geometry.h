@@ -26,7 +26,9 @@ struct Rect {
 
     Point origin() const { return {x, y}; }
     Size size() const { return {width, height}; }
-    bool contains(Point p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
+    bool contains(Point p) const {
+        return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height;
+    }
     friend bool operator==(const Rect&, const Rect&) = default;
 
     // The pixel rectangle that is drawn: edges are rounded on their own (left = round(x),

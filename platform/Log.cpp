@@ -21,6 +21,8 @@ void log(const QString& message) {
     std::fflush(stderr);
 }
 
-void setLogSink(void (*sink)(const QString& line)) { logSink = sink; }
+void setLogSink(void (*sink)(const QString& line)) {
+    logSink = sink;
+}
 
 }  // namespace platform

@@ -19,7 +19,7 @@ constexpr float barButtonMinWidth = 50.0f;
 
 // A bar button: draws the item's title and sends its action on a tap that ends inside it.
 class BarButtonView : public View {
-  public:
+public:
     BarButtonView(BarButtonItem* item, View* bar) : View({}, bar), item_(item) {
         QFont bold = font();
         bold.setBold(true);
@@ -45,7 +45,7 @@ class BarButtonView : public View {
         }
     }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -56,7 +56,7 @@ class BarButtonView : public View {
         painter.drawText(rect(), Qt::AlignCenter, item_ ? item_->title() : QString());
     }
 
-  private:
+private:
     void setPressed(bool pressed) {
         pressed_ = pressed;
         update();

@@ -11,12 +11,16 @@ std::unique_ptr<Screen>& mainScreenSlot() {
 }
 }  // namespace
 
-Screen* Screen::mainScreen() { return mainScreenSlot().get(); }
+Screen* Screen::mainScreen() {
+    return mainScreenSlot().get();
+}
 
 void Screen::setMainScreenBounds(const Rect& bounds) {
     mainScreenSlot() = std::unique_ptr<Screen>(new Screen(bounds));
 }
 
-void Screen::clearMainScreen() { mainScreenSlot().reset(); }
+void Screen::clearMainScreen() {
+    mainScreenSlot().reset();
+}
 
 }  // namespace platform

@@ -70,7 +70,7 @@ bool isPresentBattery(const QDir& dir) {
 
 // The kernel's battery files, which send no change events: polled.
 class SysfsBatteryBackend final : public BatteryBackend {
-  public:
+public:
     SysfsBatteryBackend(const QDir& batteryDir, int pollIntervalMs) : dir_(batteryDir) {
         timer_.setInterval(std::max(pollIntervalMs, 1));
         connect(&timer_, &QTimer::timeout, this, &SysfsBatteryBackend::poll);
@@ -85,7 +85,7 @@ class SysfsBatteryBackend final : public BatteryBackend {
     float level() const override { return level_; }
     BatteryState state() const override { return state_; }
 
-  private:
+private:
     void read() {
         level_ = readLevel(dir_);
         state_ = readState(dir_, level_);

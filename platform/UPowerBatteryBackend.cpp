@@ -50,7 +50,7 @@ std::optional<QVariantMap> readDisplayDevice(const QDBusConnection& bus) {
 // UPower's display device: the combined battery that desktop shells show.
 class UPowerBatteryBackend final : public BatteryBackend {
     Q_OBJECT
-  public:
+public:
     UPowerBatteryBackend(const QDBusConnection& bus, const QVariantMap& properties) : bus_(bus) {
         apply(properties);
     }
@@ -76,7 +76,7 @@ class UPowerBatteryBackend final : public BatteryBackend {
     float level() const override { return present_ ? level_ : -1.0f; }
     BatteryState state() const override { return present_ ? state_ : BatteryState::Unknown; }
 
-  private Q_SLOTS:
+private Q_SLOTS:
     void onPropertiesChanged(const QString& interface, const QVariantMap& changed,
                              const QStringList& invalidated) {
         if (interface != deviceInterface) return;
@@ -87,7 +87,7 @@ class UPowerBatteryBackend final : public BatteryBackend {
         apply(changed);
     }
 
-  private:
+private:
     void refresh() {
         if (const auto properties = readDisplayDevice(bus_)) apply(*properties);
     }

@@ -149,7 +149,7 @@ using Event = std::variant<ResponseEvent, DataEvent, FinishEvent, FailureEvent>;
 // event for a later pass of the main loop. The connection's owner may drop it at any time, so a
 // queued event only holds it weakly.
 class UrlConnection::Private : public QObject {
-  public:
+public:
     explicit Private(UrlConnection& owner) : owner_(owner) {}
     ~Private() override { detachReply(); }
 
@@ -160,7 +160,7 @@ class UrlConnection::Private : public QObject {
     std::shared_ptr<UrlConnectionDelegate> receiver;
     std::shared_ptr<UrlConnection> self;  // the facility's hold while running
 
-  private:
+private:
     void queue(Event event);
     void deliver(Event& event);
     void queueResponseOnce();

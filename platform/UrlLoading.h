@@ -64,7 +64,7 @@ class UrlConnection;
 
 // The receiver of one request's events. Every operation has an empty default.
 class UrlConnectionDelegate {
-  public:
+public:
     virtual ~UrlConnectionDelegate() = default;
     virtual void connectionDidReceiveResponse(UrlConnection& /*connection*/,
                                               const UrlResponse& /*response*/) {}
@@ -81,7 +81,7 @@ class UrlConnectionDelegate {
 // through the end or failure event. The receiver is released after its end or failure handler
 // has returned.
 class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
-  public:
+public:
     // Starts `request`. Never fails here: a URL that cannot be loaded gives a failure event.
     // A null receiver sends the request and ignores the reply.
     static std::shared_ptr<UrlConnection> start(const UrlRequest& request,
@@ -102,17 +102,17 @@ class UrlConnection : public std::enable_shared_from_this<UrlConnection> {
     // Connections alive in the process; for leak checks.
     static std::size_t liveCount();
 
-  private:
+private:
     struct StartTag {
         explicit StartTag() = default;
     };
     class Private;
 
-  public:
+public:
     // Only through start(): the tag cannot be named outside.
     UrlConnection(const UrlRequest& request, StartTag);
 
-  private:
+private:
     UrlRequest request_;
     std::unique_ptr<Private> d_;
 };

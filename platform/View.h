@@ -33,8 +33,8 @@ enum AutoresizingMask : unsigned {
 // responder chain: view, superview, ..., the view controller whose view it is, and onward.
 class View : public QWidget, public Responder {
     Q_OBJECT
-    Q_PROPERTY(bool userInteractionEnabled READ userInteractionEnabled WRITE
-                   setUserInteractionEnabled)
+    Q_PROPERTY(
+        bool userInteractionEnabled READ userInteractionEnabled WRITE setUserInteractionEnabled)
     Q_PROPERTY(QColor backgroundColor READ backgroundQColor WRITE setBackgroundQColor)
     Q_PROPERTY(unsigned autoresizingMask READ autoresizingMask WRITE setAutoresizingMask)
 

@@ -12,7 +12,7 @@ namespace {
 
 // A shown view on a manual clock: time moves only when the test says so.
 class AnimationTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Animator::shared().setClock(clock);
         Animator::shared().clearHistory();

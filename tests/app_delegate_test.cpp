@@ -55,8 +55,8 @@ TEST_F(AppDelegateTest, LaunchBuildsTheScreenOfTheIdiom) {
         platform::Window* window = delegate->window();
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->frame(), c.screen);
-        EXPECT_EQ(window->size(), QSize(static_cast<int>(c.screen.width),
-                                        static_cast<int>(c.screen.height)));
+        EXPECT_EQ(window->size(),
+                  QSize(static_cast<int>(c.screen.width), static_cast<int>(c.screen.height)));
         EXPECT_EQ(delegate->viewController()->nibName(), QString::fromLatin1(c.nib));
         EXPECT_EQ(window->rootViewController(), delegate->navController());
         EXPECT_EQ(delegate->navController()->topViewController(), delegate->viewController());

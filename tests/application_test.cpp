@@ -21,7 +21,7 @@ namespace {
 
 // Writes each callback into a log; makes its window on launch, as the real delegate does.
 class RecordingDelegate : public ApplicationDelegate {
-  public:
+public:
     explicit RecordingDelegate(std::vector<std::string>& log, bool quitAfterLaunch = false)
         : log_(log), quitAfterLaunch_(quitAfterLaunch) {}
 
@@ -55,7 +55,7 @@ class RecordingDelegate : public ApplicationDelegate {
     static inline UserInterfaceIdiom idiom = UserInterfaceIdiom::Phone;
     static inline QString machine;
 
-  private:
+private:
     std::vector<std::string>& log_;
     bool quitAfterLaunch_;
     std::unique_ptr<Window> window_;
@@ -64,7 +64,7 @@ class RecordingDelegate : public ApplicationDelegate {
 using Log = std::vector<std::string>;
 
 class LifeCycleTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Screen::setMainScreenBounds({0, 0, 320, 480});
         auto delegate = std::make_unique<RecordingDelegate>(log);

@@ -18,7 +18,7 @@ using testsupport::HttpTestServer;
 // The target of a request: records each reply, and can drop its hold on the request inside the
 // callback as the cross-promotion pop-up does.
 class Target {
-  public:
+public:
     struct Reply {
         std::optional<nlohmann::json> value;
         AsyncAdData* request = nullptr;
@@ -36,7 +36,7 @@ class Target {
 };
 
 class AsyncAdDataTest : public ::testing::Test {
-  protected:
+protected:
     // Starts a request for `path` as its one user does: create, then target and callback.
     std::weak_ptr<AsyncAdData> request(const QString& url) {
         target->held = AsyncAdData::initWithUrl(url);

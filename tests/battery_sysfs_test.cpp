@@ -17,7 +17,7 @@ constexpr int signalTimeoutMs = 5000;
 
 // A fake power_supply folder with an adapter and one battery.
 class SysfsBackendTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(root_.isValid());
         write(QStringLiteral("AC/type"), "Mains");

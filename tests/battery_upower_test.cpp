@@ -24,7 +24,7 @@ constexpr uint fullyCharged = 4;
 PrivateSystemBus* privateBus = nullptr;
 
 class PrivateBusEnvironment : public ::testing::Environment {
-  public:
+public:
     void SetUp() override {
         bus_ = std::make_unique<PrivateSystemBus>();
         privateBus = bus_.get();
@@ -35,7 +35,7 @@ class PrivateBusEnvironment : public ::testing::Environment {
         bus_.reset();
     }
 
-  private:
+private:
     std::unique_ptr<PrivateSystemBus> bus_;
 };
 
@@ -43,7 +43,7 @@ const auto* const environment =
     ::testing::AddGlobalTestEnvironment(new PrivateBusEnvironment);  // gtest takes ownership
 
 class UPowerBackendTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (!privateBus || !privateBus->isRunning()) GTEST_SKIP() << "no dbus-daemon";
         mock_ = std::make_unique<UPowerMock>(*privateBus);
@@ -61,7 +61,7 @@ class UPowerBackendTest : public ::testing::Test {
         return backend;
     }
 
-  private:
+private:
     std::unique_ptr<UPowerMock> mock_;
 };
 

@@ -42,7 +42,10 @@ TEST_F(ChargeInputTest, SliderValueBecomesAWholePercentage) {
         float bar;
         int percentage;
     } cases[] = {
-        {0.0f, "1%", 1, 1}, {0.6f, "1%", 1, 1}, {57.9f, "57%", 89, 57}, {100.0f, "100%", 157, 100},
+        {0.0f, "1%", 1, 1},
+        {0.6f, "1%", 1, 1},
+        {57.9f, "57%", 89, 57},
+        {100.0f, "100%", 157, 100},
     };
     for (const auto& c : cases) {
         controller->percentageSlider()->setValue(c.value);

@@ -76,7 +76,7 @@ TEST(ModelNameForMachine, SimulatorFollowsTheMainScreenWidth) {
 
 // The current device's name comes from its identifier and the configured main screen.
 class DeviceModelNameTest : public ::testing::Test {
-  protected:
+protected:
     void TearDown() override {
         platform::Device::currentDevice().setMachineIdentifier({});
         platform::Screen::clearMainScreen();

@@ -20,7 +20,7 @@ namespace {
 
 // Collects the battery notifications posted while it lives.
 class BatteryNotifications {
-  public:
+public:
     BatteryNotifications() {
         auto& center = NotificationCenter::defaultCenter();
         for (const QString& name : {platform::BatteryLevelDidChangeNotification,
@@ -33,7 +33,7 @@ class BatteryNotifications {
 
     std::vector<Notification> received;
 
-  private:
+private:
     QObject observer_;
 };
 

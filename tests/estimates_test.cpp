@@ -47,11 +47,11 @@ TEST_F(EstimatesTest, HoursAndMinutesFollowSinglePrecisionSteps) {
         float minutes;
         const char* text;
     } cases[] = {
-        {200.0f, "3hrs 19min"},   {100.0f, "1hrs 39min"},   {250.0f, "4hrs 9min"},
-        {61.0f, "1hrs 0min"},     {125.0f, "2hrs 4min"},    {435.0f, "7hrs 15min"},
-        {1350.0f, "22hrs 30min"}, {18000.0f, "300hrs 0min"}, {547.2f, "9hrs 7min"},
-        {-435.0f, "-7hrs -15min"}, {-960.0f, "-16hrs 0min"}, {0.0f, "0hrs 0min"},
-        {99.0f, "1hrs 39min"},    {9.6f, "0hrs 9min"},
+        {200.0f, "3hrs 19min"},    {100.0f, "1hrs 39min"},    {250.0f, "4hrs 9min"},
+        {61.0f, "1hrs 0min"},      {125.0f, "2hrs 4min"},     {435.0f, "7hrs 15min"},
+        {1350.0f, "22hrs 30min"},  {18000.0f, "300hrs 0min"}, {547.2f, "9hrs 7min"},
+        {-435.0f, "-7hrs -15min"}, {-960.0f, "-16hrs 0min"},  {0.0f, "0hrs 0min"},
+        {99.0f, "1hrs 39min"},     {9.6f, "0hrs 9min"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(controller.getHourMinutesFromMins(c.minutes), QString::fromLatin1(c.text))

@@ -11,7 +11,9 @@ using platform::Rect;
 using platform::UserInterfaceIdiom;
 
 QStringList capturedLog;
-void captureLog(const QString& line) { capturedLog << line; }
+void captureLog(const QString& line) {
+    capturedLog << line;
+}
 
 class MainScreenTest : public MainScreenFixture {};
 
@@ -81,8 +83,8 @@ TEST_F(MainScreenTest, ResetFillsTheBarAndChangesNothingElse) {
         const QStringList lines = controller->deviceLines();
         platform::Animator::shared().clearHistory();
         controller->reset(nullptr);
-        const Rect full = idiom == UserInterfaceIdiom::Pad ? Rect{105, 491, 497, 341}
-                                                           : Rect{73, 311, 157, 100};
+        const Rect full =
+            idiom == UserInterfaceIdiom::Pad ? Rect{105, 491, 497, 341} : Rect{73, 311, 157, 100};
         EXPECT_EQ(barFrame(), full);
         ASSERT_EQ(platform::Animator::shared().history().size(), 1u);
         EXPECT_EQ(platform::Animator::shared().history()[0].name, QStringLiteral("Battery"));
@@ -186,8 +188,10 @@ TEST_F(MainScreenTest, BoostAndResetButtonsAreWired) {
     startScreen(UserInterfaceIdiom::Phone, 0.5f);
     finishAnimations();
     QWindow* handle = window->windowHandle();
-    auto* resetButton = controller->view()->findChild<platform::View*>(QStringLiteral("resetButton"));
-    auto* boostButton = controller->view()->findChild<platform::View*>(QStringLiteral("boostButton"));
+    auto* resetButton =
+        controller->view()->findChild<platform::View*>(QStringLiteral("resetButton"));
+    auto* boostButton =
+        controller->view()->findChild<platform::View*>(QStringLiteral("boostButton"));
     ASSERT_TRUE(resetButton && boostButton);
     const auto centre = [](platform::View* v) {
         const Rect f = v->frame();

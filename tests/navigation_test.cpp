@@ -16,7 +16,7 @@ namespace {
 
 // A screen controller that records its appearance and the touches that reach it.
 class RecordingController : public ViewController {
-  public:
+public:
     std::vector<std::string> log;
     View* touchView = nullptr;
 

@@ -20,7 +20,7 @@ const QString pong = QStringLiteral("Pong");
 
 // A fresh centre for each test; the default one is a process-wide object.
 class NotificationCenterTest : public ::testing::Test {
-  protected:
+protected:
     NotificationCenter center;
     QObject observer;
     std::vector<QString> calls;

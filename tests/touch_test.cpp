@@ -22,7 +22,7 @@ struct Delivery {
 // Records every touch delivery it sees, then lets the base pass it up the chain (unless told
 // to keep it). `onDelivery` runs after recording, for tests that change the tree mid-touch.
 class RecordingView : public View {
-  public:
+public:
     RecordingView(std::vector<Delivery>& log, const Rect& frame, QWidget* parent = nullptr)
         : View(frame, parent), log_(log) {}
 
@@ -42,7 +42,7 @@ class RecordingView : public View {
         if (record(TouchPhase::Cancelled, t)) View::touchesCancelled(t, e);
     }
 
-  private:
+private:
     // Returns whether the delivery goes on up the chain.
     bool record(TouchPhase phase, const TouchSet& touches) {
         Touch* touch = touches.anyObject();
@@ -59,7 +59,7 @@ class RecordingView : public View {
 // A screen: background, a panel with a leaf, a label-like view that takes no touches, a hidden
 // view, and a non-interactive container whose child would take touches.
 class TouchRoutingTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         screen = std::make_unique<RecordingView>(log, Rect{0, 0, 320, 480});
         panel = new RecordingView(log, {20, 20, 200, 200}, screen.get());

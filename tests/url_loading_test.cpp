@@ -32,7 +32,7 @@ struct EventLog {
 };
 
 class Recorder : public platform::UrlConnectionDelegate {
-  public:
+public:
     explicit Recorder(std::shared_ptr<EventLog> log) : log_(std::move(log)) {}
     std::function<void(UrlConnection&)> onData;
 
@@ -51,7 +51,7 @@ class Recorder : public platform::UrlConnectionDelegate {
         log_->events.push_back("failure " + QByteArray::number(error.code));
     }
 
-  private:
+private:
     std::shared_ptr<EventLog> log_;
 };
 
@@ -60,7 +60,7 @@ QByteArray failure(UrlError::Code code) {
 }
 
 class UrlLoading : public ::testing::Test {
-  protected:
+protected:
     std::shared_ptr<UrlConnection> start(const QString& url, double timeout = 10.0) {
         return UrlConnection::start(UrlRequest{QUrl(url), {}, timeout}, recorder);
     }

@@ -8,7 +8,7 @@
 // A battery that the test drives: setLevel / setState signal like a real source, only on a
 // change. It signals even while stopped, so tests can check that the device ignores it then.
 class FakeBatteryBackend final : public platform::BatteryBackend {
-  public:
+public:
     explicit FakeBatteryBackend(float level = 1.0f,
                                 platform::BatteryState state = platform::BatteryState::Unplugged)
         : level_(level), state_(state) {}
@@ -35,7 +35,7 @@ class FakeBatteryBackend final : public platform::BatteryBackend {
     bool isStarted() const { return started_; }
     int startCount() const { return startCount_; }
 
-  private:
+private:
     float level_;
     platform::BatteryState state_;
     bool started_ = false;
@@ -45,7 +45,7 @@ class FakeBatteryBackend final : public platform::BatteryBackend {
 // Gives the current device a fake battery for the scope, with monitoring off at both ends;
 // afterwards the device holds an unknown battery, so no later test reaches a real source.
 class ScopedFakeBattery {
-  public:
+public:
     explicit ScopedFakeBattery(float level = 1.0f,
                                platform::BatteryState state = platform::BatteryState::Unplugged) {
         auto fake = std::make_unique<FakeBatteryBackend>(level, state);
@@ -65,6 +65,6 @@ class ScopedFakeBattery {
     FakeBatteryBackend& battery() const { return *fake_; }
     FakeBatteryBackend* operator->() const { return fake_; }
 
-  private:
+private:
     FakeBatteryBackend* fake_;  // owned by the device
 };

@@ -43,7 +43,7 @@ struct HttpRequestRecord {
 };
 
 class HttpTestServer {
-  public:
+public:
     using Handler = std::function<HttpScript(const HttpRequestRecord&)>;
     using Clock = std::chrono::steady_clock;
 
@@ -104,7 +104,7 @@ class HttpTestServer {
         return port;
     }
 
-  private:
+private:
     struct Exchange {
         QPointer<QTcpSocket> socket;
         QByteArray received;

@@ -22,8 +22,8 @@ class MainScreenFixture : public ::testing::Test {
 protected:
     void startScreen(platform::UserInterfaceIdiom idiom, float batteryLevel) {
         const bool pad = idiom == platform::UserInterfaceIdiom::Pad;
-        const platform::Rect screen = pad ? platform::Rect{0, 0, 768, 1024}
-                                          : platform::Rect{0, 0, 320, 480};
+        const platform::Rect screen =
+            pad ? platform::Rect{0, 0, 768, 1024} : platform::Rect{0, 0, 320, 480};
         platform::Screen::setMainScreenBounds(screen);
         auto& device = platform::Device::currentDevice();
         device.setUserInterfaceIdiom(idiom);
@@ -37,8 +37,8 @@ protected:
         platform::Animator::shared().setClock(clock);
         platform::Animator::shared().clearHistory();
 
-        controller = std::make_unique<ViewController>(pad ? QStringLiteral("ViewController_iPad")
-                                                          : QStringLiteral("ViewController_iPhone"));
+        controller = std::make_unique<ViewController>(
+            pad ? QStringLiteral("ViewController_iPad") : QStringLiteral("ViewController_iPhone"));
         window = std::make_unique<platform::Window>(screen);
         window->addSubview(controller->view());
         window->show();

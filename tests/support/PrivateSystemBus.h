@@ -9,7 +9,7 @@
 // A dbus-daemon of the test's own, standing in for the system bus so no test ever reaches the
 // machine's. Stopped when the object goes.
 class PrivateSystemBus {
-  public:
+public:
     PrivateSystemBus();
     ~PrivateSystemBus();
     PrivateSystemBus(const PrivateSystemBus&) = delete;
@@ -20,7 +20,7 @@ class PrivateSystemBus {
     // A connection of its own to this bus (never QDBusConnection::systemBus()).
     QDBusConnection connection() const;
 
-  private:
+private:
     QTemporaryDir dir_;
     QProcess daemon_;
     QString address_;
@@ -29,7 +29,7 @@ class PrivateSystemBus {
 
 // python-dbusmock's UPower template on a private bus. Stopped when the object goes.
 class UPowerMock {
-  public:
+public:
     explicit UPowerMock(const PrivateSystemBus& bus);
     ~UPowerMock();
     UPowerMock(const UPowerMock&) = delete;
@@ -43,7 +43,7 @@ class UPowerMock {
     // Changes some properties of the display device; each emits PropertiesChanged.
     bool setDisplayDeviceProperties(const QVariantMap& properties);
 
-  private:
+private:
     QDBusConnection bus_;
     QProcess mock_;
     bool running_ = false;
