@@ -213,7 +213,7 @@ TEST_F(TouchRoutingTest, FreeingTheViewDuringDeliveryIsSafe) {
         EXPECT_LE(afterFree, 1);  // only the screen, finishing the delivery that freed it
         // The next touch works as before.
         log.clear();
-        mouse.drag({35, 35}, {35, 35});
+        mouse.drag({35, 35}, {36, 36});
         EXPECT_EQ(phasesOf(leaf),
                   (std::vector{TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended}));
     }

@@ -1,27 +1,21 @@
 #pragma once
 
-#include <QGuiApplication>
-#include <QMouseEvent>
+#include <QPoint>
 #include <QWidget>
-#include <QWindow>
-#include <QtTest/QTest>
 
-// Drives the mouse through a top-level widget's QWindow, so that Qt's own hit testing and mouse
-// grab decide which widget gets each event, as they do for a real mouse or touch screen.
+#include "support/window_input.h"
+
+// The mouse of one top-level window, in that window's coordinates: events go through the
+// window's QWindow, so that Qt's own hit testing and mouse grab decide which widget gets each
+// of them, as they do for a real mouse or touch screen.
 class WindowMouse {
 public:
     explicit WindowMouse(QWidget* topLevel) : topLevel_(topLevel) {}  // show it first
 
-    void press(QPoint at) {
-        buttons_ = Qt::LeftButton;
-        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
-    }
+    void press(QPoint at) { test_support::press(topLevel_, at); }
     // A move with the button held when pressed, a hover otherwise.
-    void move(QPoint at) { send(QEvent::MouseMove, at, Qt::NoButton); }
-    void release(QPoint at) {
-        buttons_ = Qt::NoButton;
-        send(QEvent::MouseButtonRelease, at, Qt::LeftButton);
-    }
+    void move(QPoint at) { test_support::dragTo(topLevel_, at); }
+    void release(QPoint at) { test_support::release(topLevel_, at); }
     void drag(QPoint from, QPoint to) {
         press(from);
         move(to);
@@ -29,15 +23,5 @@ public:
     }
 
 private:
-    void send(QEvent::Type type, QPoint at, Qt::MouseButton button) {
-        QWindow* window = topLevel_->windowHandle();
-        const QPointF local(at);
-        QMouseEvent event(type, local, local, window->mapToGlobal(local), button, buttons_,
-                          Qt::NoModifier);
-        QGuiApplication::sendEvent(window, &event);
-        QCoreApplication::processEvents();
-    }
-
     QWidget* topLevel_;
-    Qt::MouseButtons buttons_ = Qt::NoButton;
 };
