@@ -40,3 +40,9 @@ convert -depth 8 -size 28x28 xc:none -fill '#ffffff' -stroke '#4a90d9' -strokewi
     -draw "circle 14,14 14,2" Scrol_Bar.png
 convert -depth 8 -size 44x44 xc:none -fill '#ffffff' -stroke '#4a90d9' -strokewidth 4 \
     -draw "circle 22,22 22,3" Scrol_Bar-Pad.png
+
+# The desktop icon: the phone's battery, filled, on a square canvas.
+convert -depth 8 -size 128x128 xc:none \
+    \( Battery_Shell.png -resize 112x \) -gravity center -composite \
+    \( Battery_Full.png -resize 90x58! \) -gravity center -geometry -4+0 -composite \
+    ../packaging/battery-estimator.png
