@@ -74,6 +74,7 @@ void AsyncAdData::jsonParser(const QString& urlText) {
     request.url = url;
     request.cachePolicy = platform::UrlCachePolicy::UseProtocolCachePolicy;
     request.timeoutInterval = timeoutInterval;
+    request.maximumBodyLength = maximumReplyLength;
     setConnection(platform::UrlConnection::start(request, shared_from_this()));
 }
 
@@ -102,6 +103,9 @@ void AsyncAdData::connectionDidFinishLoading(platform::UrlConnection&) {
     jsonReturn(recieveData_);
 }
 
-void AsyncAdData::connectionDidFailWithError(platform::UrlConnection&, const platform::UrlError&) {
+void AsyncAdData::connectionDidFailWithError(platform::UrlConnection&,
+                                             const platform::UrlError& error) {
+    // A cut-off reply is no reply: its beginning may well hold a complete value.
+    if (error.code == platform::UrlError::ResponseTooLarge) return jsonReturn(std::nullopt);
     jsonReturn(recieveData_);
 }

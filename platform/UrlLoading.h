@@ -34,6 +34,9 @@ struct UrlRequest {
     QUrl url;
     UrlCachePolicy cachePolicy = UrlCachePolicy::UseProtocolCachePolicy;
     double timeoutInterval = 60.0;  // seconds, for the whole request; <= 0 means none
+    // The most body bytes the request takes; negative means no bound. Past it, or as soon as the
+    // response announces a longer body, the request stops with UrlError::ResponseTooLarge.
+    qint64 maximumBodyLength = -1;
 };
 
 struct UrlResponse {
@@ -54,6 +57,7 @@ struct UrlError {
         NetworkConnectionLost,  // the connection broke, also in the middle of the body
         SecureConnectionFailed,
         TooManyRedirects,
+        ResponseTooLarge,  // the body passed the request's maximumBodyLength
         Unknown,
     };
     Code code = Unknown;
