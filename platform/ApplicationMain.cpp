@@ -6,6 +6,7 @@
 #include "platform/Application.h"
 #include "platform/Configuration.h"
 #include "platform/Device.h"
+#include "platform/FontWarmUp.h"
 #include "platform/Screen.h"
 
 namespace platform {
@@ -75,6 +76,10 @@ int applicationMain(int argc, char* argv[], const DelegateFactory& makeDelegate)
         return *status;
     }
     Configuration::current() = configuration;
+
+    // Meanwhile the first screen is built. Joined before the application object goes, which was
+    // made before it.
+    const std::jthread fontWarmUp = startFontWarmUp();
 
     Device& device = Device::currentDevice();
     device.setUserInterfaceIdiom(configuration.idiom);
