@@ -53,6 +53,8 @@ Rect screenBoundsFor(UserInterfaceIdiom idiom) {
 
 int applicationMain(int argc, char* argv[], const DelegateFactory& makeDelegate) {
     std::optional<QApplication> ownApplication;
+    // Fonts are read meanwhile; gone before the application object.
+    std::optional<FontWarmUp> fontWarmUp;
     if (QCoreApplication::instance() == nullptr) {
         const QStringList rawArguments = argumentList(argc, argv);
         if (!displayAvailable(rawArguments)) {
@@ -66,6 +68,7 @@ int applicationMain(int argc, char* argv[], const DelegateFactory& makeDelegate)
                                          "QT_QPA_PLATFORM=offscreen.\n"));
             return 1;
         }
+        fontWarmUp.emplace();
         ownApplication.emplace(argc, argv);  // takes Qt's own options out of argv
         QCoreApplication::setApplicationName(QStringLiteral("battery-estimator"));
         QGuiApplication::setApplicationDisplayName(QStringLiteral("Battery Estimator"));
@@ -77,9 +80,8 @@ int applicationMain(int argc, char* argv[], const DelegateFactory& makeDelegate)
     }
     Configuration::current() = configuration;
 
-    // Meanwhile the first screen is built. Joined before the application object goes, which was
-    // made before it.
-    const std::jthread fontWarmUp = startFontWarmUp();
+    if (!fontWarmUp) fontWarmUp.emplace();
+    fontWarmUp->applicationReady();
 
     Device& device = Device::currentDevice();
     device.setUserInterfaceIdiom(configuration.idiom);
