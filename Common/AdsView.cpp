@@ -1,6 +1,7 @@
 #include "Common/AdsView.h"
 
 #include <QUrl>
+#include <algorithm>
 #include <string_view>
 
 #include "platform/Json.h"
@@ -91,8 +92,13 @@ void AsyncAdData::jsonReturn(const std::optional<QByteArray>& body) {
 }
 
 void AsyncAdData::connectionDidReceiveResponse(platform::UrlConnection&,
-                                               const platform::UrlResponse&) {
-    if (!recieveData_) recieveData_.emplace();
+                                               const platform::UrlResponse& response) {
+    if (recieveData_) return;
+    recieveData_.emplace();
+    // Room for the announced body at once, rather than growing it chunk by chunk.
+    if (response.expectedContentLength > 0) {
+        recieveData_->reserve(std::min(response.expectedContentLength, maximumReplyLength));
+    }
 }
 
 void AsyncAdData::connectionDidReceiveData(platform::UrlConnection&, const QByteArray& chunk) {
