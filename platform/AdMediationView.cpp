@@ -160,8 +160,7 @@ void AdMediationView::showNextHouseBanner(const std::vector<HouseBanner>& banner
     for (std::size_t tried = 0; tried < candidates.size(); ++tried) {
         const std::size_t index = (rotation_ + tried) % candidates.size();
         const HouseBanner& banner = *candidates[index];
-        const QPixmap image = imageNamed(banner.image);
-        if (image.isNull()) {
+        if (imageNamed(banner.image).isNull()) {
             tellFailed(tried + 1 < candidates.size());  // the next one is the backup
             if (!alive) return;
             continue;
@@ -170,22 +169,22 @@ void AdMediationView::showNextHouseBanner(const std::vector<HouseBanner>& banner
         const HouseBanner shown = banner;  // the delegate may fetch anew and drop `banners`
         tellReceived();
         if (!alive) return;
-        show(shown, image);
+        show(shown);
         return;
     }
 }
 
-void AdMediationView::show(const HouseBanner& banner, const QPixmap& image) {
+void AdMediationView::show(const HouseBanner& banner) {
     const Rect place{0.0f, 0.0f, banner.size.width, banner.size.height};
     if (!current_) {
         // The first banner goes straight in; the delegate hears of it on the next pass.
-        current_ = new HouseBannerView(place, image, banner.link, this);
+        current_ = new HouseBannerView(place, banner.image, banner.link, this);
         performLater([this] { tellAnimatedToNewAd(); }, this);
         return;
     }
     if (outgoing_) finishTransition();  // a banner still sliding in is now simply there
     outgoing_ = current_;
-    current_ = new HouseBannerView({frame().width, 0.0f, place.width, place.height}, image,
+    current_ = new HouseBannerView({frame().width, 0.0f, place.width, place.height}, banner.image,
                                    banner.link, this);
     const Rect outgoingFrame = outgoing_->frame();
     const unsigned transition = ++transition_;
