@@ -111,9 +111,10 @@ void AdMediationView::requestFreshAd() {
 void AdMediationView::configurationArrived(const std::optional<QByteArray>& body) {
     fetch_.reset();
     std::optional<AdMediationSettings> settings;
-    if (body)
+    if (body) {
         settings = parseAdMediationSettings(
             std::string_view(body->constData(), static_cast<std::size_t>(body->size())));
+    }
     if (!settings) {
         // A configuration we cannot use is a failed request; try again later.
         scheduleRefresh(AdMediationSettings::defaultRefreshInterval);
@@ -166,10 +167,9 @@ void AdMediationView::showNextHouseBanner(const std::vector<HouseBanner>& banner
             continue;
         }
         rotation_ = index + 1;
-        const HouseBanner shown = banner;  // the delegate may fetch anew and drop `banners`
         tellReceived();
         if (!alive) return;
-        show(shown);
+        show(banner);
         return;
     }
 }
