@@ -133,8 +133,11 @@ int runMain(QStringList arguments, Log& log) {
     std::vector<char*> argv;
     for (QByteArray& a : storage) argv.push_back(a.data());
     argv.push_back(nullptr);
-    return applicationMain(static_cast<int>(storage.size()), argv.data(),
-                           [&log] { return std::make_unique<RecordingDelegate>(log, true); });
+    ApplicationDescriptor application;
+    application.name = QStringLiteral("battery-estimator");
+    application.version = QStringLiteral("1.0.0");
+    application.makeDelegate = [&log] { return std::make_unique<RecordingDelegate>(log, true); };
+    return applicationMain(static_cast<int>(storage.size()), argv.data(), application);
 }
 
 TEST(ApplicationMain, LaunchesOnceInsideTheLoopWithTheIdiomsScreen) {
