@@ -48,6 +48,7 @@ QString Bundle::pathForResource(const QString& name, const QString& type) const 
     // A resource name is a plain file name: nothing may climb out of the bundle.
     if (file.isEmpty() || file.contains(QLatin1Char('/')) || file.startsWith(QLatin1Char('.')))
         return {};
+    if (path_.isEmpty()) return {};  // not located yet: never the working directory
     const QString path = QDir(path_).filePath(file);
     return QFileInfo(path).isFile() ? path : QString();
 }
