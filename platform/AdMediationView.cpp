@@ -1,6 +1,5 @@
 #include "platform/AdMediationView.h"
 
-#include <QDir>
 #include <QUrlQuery>
 #include <algorithm>
 #include <chrono>
@@ -85,8 +84,9 @@ InterfaceOrientation AdMediationView::currentOrientation() const {
 QUrl AdMediationView::configurationUrl() const {
     const QString configured = Configuration::current().adConfigurationUrl;
     if (configured.isEmpty()) {
-        const QDir bundle(Bundle::mainBundle().resourcePath());
-        return QUrl::fromLocalFile(bundle.filePath(bundledConfigurationName));
+        // No such file (or no bundle located) gives no address: a failed request.
+        const QString path = Bundle::mainBundle().pathForResource(bundledConfigurationName, {});
+        return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
     }
     QUrl url(configured);
     QUrlQuery query(url);

@@ -18,10 +18,10 @@
 #include "support/AdBundle.h"
 #include "support/HttpTestServer.h"
 #include "support/UrlCatcher.h"
-#include "support/WindowMouse.h"
+#include "support/WindowInput.h"
 
 using namespace platform;
-using testsupport::HttpTestServer;
+using test_support::HttpTestServer;
 
 namespace {
 
@@ -118,13 +118,13 @@ protected:
         return view;
     }
     bool waitForEvents(std::size_t count) {
-        return runUntil([&] { return log.size() >= count; });
+        return test_support::runUntil([&] { return log.size() >= count; });
     }
     // Every call queued before this one has run.
     static void runQueuedPasses() {
         bool ran = false;
         performLater([&] { ran = true; });
-        ASSERT_TRUE(runUntil([&] { return ran; }));
+        ASSERT_TRUE(test_support::runUntil([&] { return ran; }));
     }
     void advance(double seconds) {
         clock->advance(seconds);
@@ -134,7 +134,7 @@ protected:
         return view->currentBanner() ? view->currentBanner()->imageName() : QString();
     }
 
-    AdBundle bundle;
+    test_support::AdBundle bundle;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::unique_ptr<View> screen;
     std::vector<std::string> log;
@@ -380,11 +380,11 @@ TEST_F(AdMediationViewTest, ADelegateWithoutTheOptionalCallsIsOnlyAsked) {
     bundle.writeConfiguration(bannersDocument(phoneTips, R"("developerFill": true, )"));
     RequiredDelegate delegate(log);
     AdMediationView* view = start(delegate);
-    ASSERT_TRUE(runUntil([&] { return view->currentBanner() != nullptr; }));
+    ASSERT_TRUE(test_support::runUntil([&] { return view->currentBanner() != nullptr; }));
     view->rotateToOrientation(InterfaceOrientationLandscapeLeft);
     EXPECT_EQ(view->currentOrientation(), InterfaceOrientationLandscapeLeft);  // its own
     view->requestFreshAd();
-    ASSERT_TRUE(runUntil([&] { return view->isTransitioning(); }));
+    ASSERT_TRUE(test_support::runUntil([&] { return view->isTransitioning(); }));
     advance(AdMediationView::transitionDuration);
     runQueuedPasses();
     EXPECT_EQ(log, (Log{"key", "key"}));
@@ -407,17 +407,17 @@ TEST_F(AdMediationViewTest, AClearedDelegateIsNeverCalledAndAChangedOneIsCalledI
     ObservingDelegate second(otherLog);
     AdMediationView* view = start(first);
     view->setDelegate(nullptr);
-    ASSERT_TRUE(runUntil([&] { return view->currentBanner() != nullptr; }));
+    ASSERT_TRUE(test_support::runUntil([&] { return view->currentBanner() != nullptr; }));
     runQueuedPasses();
     view->requestFreshAd();
-    ASSERT_TRUE(runUntil([&] { return view->isTransitioning(); }));
+    ASSERT_TRUE(test_support::runUntil([&] { return view->isTransitioning(); }));
     advance(AdMediationView::transitionDuration);
     runQueuedPasses();
     EXPECT_EQ(log, Log{"key"});  // only the question at creation
 
     view->setDelegate(&second);
     view->requestFreshAd();
-    ASSERT_TRUE(runUntil([&] { return otherLog.size() >= 2; }));
+    ASSERT_TRUE(test_support::runUntil([&] { return otherLog.size() >= 2; }));
     advance(AdMediationView::transitionDuration);
     EXPECT_EQ(otherLog, (Log{"key", "received", "animated"}));
     EXPECT_EQ(log, Log{"key"});
@@ -435,7 +435,7 @@ TEST_F(AdMediationViewTest, DelegateMayDestroyTheViewWhenToldOfTheAd) {
 }
 
 TEST_F(AdMediationViewTest, ConfigurationOverHttpCarriesTheKey) {
-    HttpTestServer server([](const testsupport::HttpRequestRecord& request) {
+    HttpTestServer server([](const test_support::HttpRequestRecord& request) {
         if (!request.target.startsWith("/ads/config.json")) {
             return HttpTestServer::reply(404, R"({"banners": []})");
         }
@@ -475,8 +475,8 @@ TEST_F(AdMediationViewTest, AnHttpAddressNeverReadsLocalFiles) {
 }
 
 TEST_F(AdMediationViewTest, ATapOpensOnlyAWebLink) {
-    UrlCatcher catcher({QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
-                        QStringLiteral("javascript")});
+    test_support::UrlCatcher catcher({QStringLiteral("http"), QStringLiteral("https"),
+                                      QStringLiteral("file"), QStringLiteral("javascript")});
     struct Case {
         QByteArray link;
         bool opens;
@@ -489,9 +489,9 @@ TEST_F(AdMediationViewTest, ATapOpensOnlyAWebLink) {
             R"("})"));
         RequiredDelegate delegate(log);
         AdMediationView* view = start(delegate);
-        ASSERT_TRUE(runUntil([&] { return view->currentBanner() != nullptr; }));
+        ASSERT_TRUE(test_support::runUntil([&] { return view->currentBanner() != nullptr; }));
         const std::size_t before = catcher.opened().size();
-        WindowMouse(screen.get()).drag({100, 420}, {102, 421});  // a tap on the banner
+        test_support::drag(screen.get(), {100, 420}, {102, 421});  // a tap on the banner
         EXPECT_EQ(catcher.opened().size(), before + (c.opens ? 1 : 0)) << c.link.toStdString();
         if (c.opens) {
             EXPECT_EQ(catcher.opened().back(), QUrl(QString::fromLatin1(c.link)));
@@ -503,9 +503,9 @@ TEST_F(AdMediationViewTest, ATapOpensOnlyAWebLink) {
         R"({"image": "HouseBanner_Tip1.png", "width": 320, "height": 50, "link": "https://example.org/"})"));
     RequiredDelegate delegate(log);
     AdMediationView* view = start(delegate);
-    ASSERT_TRUE(runUntil([&] { return view->currentBanner() != nullptr; }));
+    ASSERT_TRUE(test_support::runUntil([&] { return view->currentBanner() != nullptr; }));
     const std::size_t before = catcher.opened().size();
-    WindowMouse(screen.get()).drag({100, 420}, {100, 300});
+    test_support::drag(screen.get(), {100, 420}, {100, 300});
     EXPECT_EQ(catcher.opened().size(), before);
 }
 
@@ -521,13 +521,13 @@ TEST(AdConfigurationOption, TakesOnlyAWebAddress) {
         Configuration configuration;
         const auto result = Configuration::parse(
             {QStringLiteral("battery-estimator"), QStringLiteral("--ad-config"), c.value},
-            configuration);
+            configuration, ApplicationDescriptor{});
         EXPECT_EQ(result.ok, c.ok) << c.value.toStdString();
         EXPECT_EQ(configuration.adConfigurationUrl, c.ok ? c.value : QString())
             << c.value.toStdString();
     }
     Configuration configuration;
-    EXPECT_TRUE(Configuration::parse({QStringLiteral("battery-estimator")}, configuration).ok);
+    EXPECT_TRUE(Configuration::parse({QStringLiteral("battery-estimator")}, configuration, {}).ok);
     EXPECT_TRUE(configuration.adConfigurationUrl.isEmpty());  // the bundle's document
 }
 

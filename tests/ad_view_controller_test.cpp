@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
+#include "AppSettings.h"
 #include "Common/AdViewController.h"
 #include "platform/AdMediationView.h"
 #include "platform/Animator.h"
-#include "platform/Configuration.h"
 #include "platform/Deferred.h"
 #include "platform/Device.h"
 #include "platform/HouseBannerView.h"
@@ -46,9 +46,9 @@ QByteArray oneBanner(float width, float height) {
 class AdViewControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = Configuration::current();
-        Configuration::current().phoneAdKey = phoneKey;
-        Configuration::current().padAdKey = padKey;
+        saved = AppSettings::current();
+        AppSettings::current().phoneAdKey = phoneKey;
+        AppSettings::current().padAdKey = padKey;
         Animator::shared().setClock(clock);
         Animator::shared().clearHistory();
         screen = std::make_unique<View>(Rect{0, 0, 768, 1024});
@@ -61,7 +61,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Animator::shared().tick();
         Animator::shared().setClock(nullptr);
-        Configuration::current() = saved;
+        AppSettings::current() = saved;
     }
 
     // In the creators' order: frame, root view controller, delegate, own mask, start, add.
@@ -77,15 +77,15 @@ protected:
     static void runQueuedPasses() {
         bool ran = false;
         performLater([&] { ran = true; });
-        ASSERT_TRUE(runUntil([&] { return ran; }));
+        ASSERT_TRUE(test_support::runUntil([&] { return ran; }));
     }
     void advance(double seconds) {
         clock->advance(seconds);
         Animator::shared().tick();
     }
 
-    Configuration saved;
-    AdBundle bundle;
+    AppSettings saved;
+    test_support::AdBundle bundle;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::unique_ptr<View> screen;
     ViewController root;
@@ -140,7 +140,7 @@ TEST_F(AdViewControllerTest, ANewAdAnimatesOverSevenTenthsAndTheDelegateHearsAtO
         EXPECT_EQ(mediation->presentationFrame(), (Rect{0, 0, 320, 53}));  // not yet moved
         EXPECT_TRUE(Animator::shared().isAnimating(mediation));
     };
-    ASSERT_TRUE(runUntil([&] { return !delegate.sizes.empty(); }));
+    ASSERT_TRUE(test_support::runUntil([&] { return !delegate.sizes.empty(); }));
     EXPECT_EQ(delegate.sizes, std::vector<Size>{(Size{320, 50})});
 
     const CommittedAnimation& block = Animator::shared().history().back();
@@ -164,7 +164,7 @@ TEST_F(AdViewControllerTest, TheNewAdGoesToXZeroAndKeepsY) {
     bundle.writeConfiguration(oneBanner(300, 50));
     AdViewController* host = makeHost({0, 427, 320, 53});
     host->mediationView()->setFrame({10, 4, 320, 53});
-    ASSERT_TRUE(runUntil([&] { return !delegate.sizes.empty(); }));
+    ASSERT_TRUE(test_support::runUntil([&] { return !delegate.sizes.empty(); }));
     EXPECT_EQ(host->mediationView()->frame(), (Rect{0, 4, 300, 50}));
     EXPECT_EQ(delegate.sizes, std::vector<Size>{(Size{300, 50})});
 }
@@ -181,7 +181,8 @@ TEST_F(AdViewControllerTest, WithoutADelegateTheViewIsStillResized) {
     bundle.writeConfiguration(oneBanner(320, 50));
     AdViewController* host = makeHost({0, 427, 320, 53});
     host->setDelegate(nullptr);
-    ASSERT_TRUE(runUntil([&] { return host->mediationView()->frame().height == 50.0f; }));
+    ASSERT_TRUE(
+        test_support::runUntil([&] { return host->mediationView()->frame().height == 50.0f; }));
     runQueuedPasses();
     EXPECT_EQ(host->mediationView()->frame(), (Rect{0, 0, 320, 50}));
     EXPECT_TRUE(delegate.sizes.empty());
@@ -199,7 +200,7 @@ TEST_F(AdViewControllerTest, TheShippedConfigurationFillsTheStripOnBothIdioms) {
         Device::currentDevice().setUserInterfaceIdiom(c.idiom);
         delegate.sizes.clear();
         AdViewController* host = makeHost(c.frame);
-        ASSERT_TRUE(runUntil([&] { return !delegate.sizes.empty(); }));
+        ASSERT_TRUE(test_support::runUntil([&] { return !delegate.sizes.empty(); }));
         EXPECT_EQ(delegate.sizes, std::vector<Size>{c.banner});
         ASSERT_NE(host->mediationView()->currentBanner(), nullptr);
         EXPECT_FALSE(host->mediationView()->currentBanner()->image().isNull());
@@ -243,7 +244,7 @@ TEST_F(AdViewControllerTest, AMediationViewThatOutlivesItsHostCallsNothing) {
     keeper->addSubview(mediation);
 
     // The first ad is in and its announcement queued when the host goes.
-    ASSERT_TRUE(runUntil([&] { return mediation->currentBanner() != nullptr; }));
+    ASSERT_TRUE(test_support::runUntil([&] { return mediation->currentBanner() != nullptr; }));
     ASSERT_TRUE(delegate.sizes.empty());
     delete host;
     ASSERT_FALSE(mediation.isNull());
@@ -252,7 +253,7 @@ TEST_F(AdViewControllerTest, AMediationViewThatOutlivesItsHostCallsNothing) {
 
     // A later refresh and its transition run to their end without it.
     mediation->requestFreshAd();
-    ASSERT_TRUE(runUntil([&] { return mediation->isTransitioning(); }));
+    ASSERT_TRUE(test_support::runUntil([&] { return mediation->isTransitioning(); }));
     advance(AdMediationView::transitionDuration);
     runQueuedPasses();
     EXPECT_EQ(mediation->currentBanner()->imageName(), "HouseBanner_Tip2.png");

@@ -13,6 +13,8 @@
 #include "platform/Configuration.h"
 #include "platform/Device.h"
 
+namespace test_support {
+
 class AdBundle {
 public:
     AdBundle() {
@@ -53,3 +55,5 @@ template <class Predicate>
 bool runUntil(Predicate done, int milliseconds = 5000) {
     return QTest::qWaitFor(done, milliseconds);
 }
+
+}  // namespace test_support

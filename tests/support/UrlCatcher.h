@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <vector>
 
+namespace test_support {
+
 class UrlCatcher : public QObject {
     Q_OBJECT
 public:
@@ -29,3 +31,5 @@ private:
     QStringList schemes_;
     std::vector<QUrl> opened_;
 };
+
+}  // namespace test_support
