@@ -12,9 +12,9 @@
 
 namespace {
 
-using testsupport::HttpScript;
-using testsupport::HttpStep;
-using testsupport::HttpTestServer;
+using test_support::HttpScript;
+using test_support::HttpStep;
+using test_support::HttpTestServer;
 
 // The target of a request: records each reply, and can drop its hold on the request inside the
 // callback as the cross-promotion pop-up does.
@@ -220,7 +220,7 @@ TEST_F(AsyncAdDataTest, ReplyPastTheBoundCallsBackOnceWithNoValue) {
     };
     for (const Case& c : {Case{"endless", -1}, Case{"announces 2 GiB", qint64{2} << 30}}) {
         target = std::make_shared<Target>();
-        testsupport::EndlessHttpServer endless(HttpTestServer::head(200, c.announced), "[1]");
+        test_support::EndlessHttpServer endless(HttpTestServer::head(200, c.announced), "[1]");
         const std::weak_ptr<AsyncAdData> weak = request(endless.url("/ads.php"));
         const auto held = weak.lock();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !target->replies.empty(); }, 20000)) << c.name;

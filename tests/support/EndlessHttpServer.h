@@ -12,7 +12,7 @@
 #include <memory>
 #include <utility>
 
-namespace testsupport {
+namespace test_support {
 
 class EndlessHttpServer {
 public:
@@ -72,4 +72,4 @@ private:
     int closed_ = 0;
 };
 
-}  // namespace testsupport
+}  // namespace test_support
