@@ -2,8 +2,23 @@
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace platform {
+
+namespace {
+
+// The cross-promotion server's base: an http or https address whose path is the protocol's
+// "/applications/zuvAds", without query or fragment, since the requests append to it.
+bool isServerBase(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty() && url.path() == QLatin1String("/applications/zuvAds") &&
+           !url.hasQuery() && !url.hasFragment() && !text.endsWith(QLatin1Char('/'));
+}
+
+}  // namespace
 
 Configuration& Configuration::current() {
     static Configuration configuration;
@@ -25,7 +40,8 @@ Configuration::ParseResult Configuration::parse(const QStringList& arguments, Co
         QStringLiteral("identifier"));
     const QCommandLineOption serverOption(
         QStringLiteral("server-base"),
-        QStringLiteral("Base address of the cross-promotion server (no trailing slash)."),
+        QStringLiteral("Base address of the cross-promotion server: http or https, ending in "
+                       "/applications/zuvAds."),
         QStringLiteral("url"), into.serverBase);
     const QCommandLineOption phoneKeyOption(
         QStringLiteral("phone-ad-key"),
@@ -72,9 +88,18 @@ Configuration::ParseResult Configuration::parse(const QStringList& arguments, Co
         }
         *field = key;
     }
+    QString base = parser.value(serverOption);
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    if (!isServerBase(base)) {
+        result.ok = false;
+        result.error = QStringLiteral(
+                           "--server-base takes an http or https address ending in "
+                           "/applications/zuvAds, not \"%1\".")
+                           .arg(parser.value(serverOption));
+        return result;
+    }
     into.machineIdentifier = parser.value(machineOption);
-    into.serverBase = parser.value(serverOption);
-    while (into.serverBase.endsWith(QLatin1Char('/'))) into.serverBase.chop(1);
+    into.serverBase = base;
     return result;
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QUrl>
+
+namespace platform {
+
+// Hands `url` to the desktop, which opens it with the application that handles its scheme.
+// Returns false when nothing could open it.
+bool openUrl(const QUrl& url);
+
+// Whether an installed application handles the scheme of `url`: the desktop's default handler
+// for that URL scheme, as its own launchers find it.
+bool canOpenUrl(const QUrl& url);
+
+}  // namespace platform
