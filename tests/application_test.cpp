@@ -178,6 +178,8 @@ TEST(ApplicationMain, HelpVersionAndMistakesStopBeforeTheDelegate) {
         {{"--version"}, 0, "1.0.0", ""},
         {{"--idiom", "watch"}, 2, "", "Try --help."},
         {{"--no-such-option"}, 2, "", "Try --help."},
+        {{"--server-base", "ftp://127.0.0.1/applications/zuvAds"}, 2, "", "--server-base takes"},
+        {{"--server-base", "http://127.0.0.1/other"}, 2, "", "--server-base takes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -195,6 +197,45 @@ TEST(ApplicationMain, HelpVersionAndMistakesStopBeforeTheDelegate) {
         }
         EXPECT_TRUE(log.empty());
     }
+}
+
+TEST(Configuration, TheServerBaseIsAWebAddressOfTheOffersPath) {
+    struct Case {
+        const char* value;
+        const char* stored;  // null: refused
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080/applications/zuvAds", "http://127.0.0.1:8080/applications/zuvAds"},
+        {"https://ads.example.org/applications/zuvAds",
+         "https://ads.example.org/applications/zuvAds"},
+        {"http://127.0.0.1/applications/zuvAds/", "http://127.0.0.1/applications/zuvAds"},
+        {"127.0.0.1/applications/zuvAds", nullptr},
+        {"file:///applications/zuvAds", nullptr},
+        {"http:///applications/zuvAds", nullptr},
+        {"http://127.0.0.1/applications/zuvAds/more", nullptr},
+        {"http://127.0.0.1/applications/zuvAds?x=1", nullptr},
+        {"http://127.0.0.1/applications/zuvAds#top", nullptr},
+        {"http://127.0.0.1/applications/zuv Ads", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Configuration into;
+        const auto result =
+            Configuration::parse({QStringLiteral("battery-estimator"),
+                                  QStringLiteral("--server-base"), QString::fromUtf8(c.value)},
+                                 into);
+        EXPECT_EQ(result.ok, c.stored != nullptr) << result.error.toStdString();
+        if (c.stored) {
+            EXPECT_EQ(into.serverBase, QString::fromUtf8(c.stored));
+        } else {
+            EXPECT_TRUE(result.error.contains(QStringLiteral("/applications/zuvAds")));
+        }
+    }
+    // The default stands as it is.
+    Configuration defaults;
+    EXPECT_TRUE(Configuration::parse({QStringLiteral("battery-estimator")}, defaults).ok);
+    EXPECT_EQ(defaults.serverBase, Configuration{}.serverBase);
 }
 
 // The real program without any display: one sentence and status 1 instead of Qt's abort.
