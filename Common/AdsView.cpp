@@ -208,9 +208,15 @@ AdsView* AdsView::zuvAdView() {
     if (!adsView) {
         adsView = std::make_shared<AdsView>();
         adsView->initPopUp();
-        // Widgets must go before the application object; post routines run first in its
-        // destruction.
-        qAddPostRoutine(&AdsView::destroyZuvAdView);
+        // A widget must go before the application object: when the loop quits, or else first
+        // thing in the application object's destruction.
+        static const bool registered = [] {
+            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                             &AdsView::destroyZuvAdView);
+            qAddPostRoutine(&AdsView::destroyZuvAdView);
+            return true;
+        }();
+        Q_UNUSED(registered);
     }
     return adsView.get();
 }

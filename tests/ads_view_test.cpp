@@ -4,8 +4,11 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -626,6 +629,39 @@ TEST_F(AdsViewTest, DestroyingItStopsTheRequestAndReleasesEverything) {
     AdsView::destroyZuvAdView();
     EXPECT_TRUE(popUp.isNull());
     EXPECT_EQ(platform::UrlConnection::liveCount(), 0u);
+}
+
+// At exit, with its request under way and its alert standing, the pop-up goes in order before
+// the application object; left to the end of the process it would outlive Qt.
+TEST(AdsViewAtExit, GoesBeforeTheApplicationObject) {
+    if (qEnvironmentVariableIsSet("ADS_VIEW_TEST_EXIT_CHILD")) {
+        HttpTestServer server([](const HttpRequestRecord&) -> HttpScript {
+            return {testsupport::HttpStep::pause(60000)};
+        });
+        platform::Configuration::current().serverBase = server.url("/applications/zuvAds");
+        QObject::connect(AdsView::zuvAdView(), &QObject::destroyed, [] {
+            if (QCoreApplication::instance() != nullptr) std::fputs("pop-up destroyed\n", stderr);
+        });
+        AdsView::zuvAdView()->getZUVAdsForAppId(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 5000));
+        platform::AlertView::show(QStringLiteral("Title"), QStringLiteral("Message"),
+                                  std::weak_ptr<AdsView>(AdsView::zuvAdView()->shared_from_this()),
+                                  QStringLiteral("Later"), {QStringLiteral("YES")});
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ADS_VIEW_TEST_EXIT_CHILD"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=AdsViewAtExit.*")});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_TRUE(output.contains("pop-up destroyed")) << output.toStdString();
 }
 
 TEST(UrlOpener, CanOpenOnlyWhatAnInstalledApplicationHandles) {
