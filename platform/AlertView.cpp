@@ -48,6 +48,12 @@ AlertView::AlertView(QWidget* parent, const QString& title, const QString& messa
     setInformativeText(message);
     // The informative label guesses the format; what a server sends is never markup.
     for (auto* label : findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+    // The title stands out from the message, as an alert's title does.
+    if (auto* titleLabel = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        QFont bold = titleLabel->font();
+        bold.setBold(true);
+        titleLabel->setFont(bold);
+    }
 
     QPushButton* cancel = addButton(cancelButtonTitle, QMessageBox::RejectRole);
     buttonsByIndex_.push_back(cancel);
