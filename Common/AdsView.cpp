@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Configuration.h"
+#include "AppSettings.h"
 #include "platform/Deferred.h"
 #include "platform/Device.h"
 #include "platform/Json.h"
@@ -122,7 +122,7 @@ namespace {
 std::shared_ptr<AdsView> adsView;
 
 QString serverBase() {
-    return platform::Configuration::current().serverBase;
+    return AppSettings::current().serverBase;
 }
 
 // The value of `key` in `object` when it has the wanted type; a value of another type counts as

@@ -12,9 +12,9 @@
 #include <optional>
 #include <string_view>
 
+#include "AppSettings.h"
 #include "Common/AdsView.h"
 #include "platform/AlertView.h"
-#include "platform/Configuration.h"
 #include "platform/Json.h"
 #include "platform/Random.h"
 #include "platform/UrlLoading.h"
@@ -92,8 +92,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication application(*argc, *argv);
     // Reports go nowhere: a loopback port that nothing listens on.
-    platform::Configuration::current().serverBase =
-        QStringLiteral("http://127.0.0.1:9/applications/zuvAds");
+    AppSettings::current().serverBase = QStringLiteral("http://127.0.0.1:9/applications/zuvAds");
     return 0;
 }
 

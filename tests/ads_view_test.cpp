@@ -13,9 +13,9 @@
 #include <optional>
 #include <vector>
 
+#include "AppSettings.h"
 #include "Common/AdsView.h"
 #include "platform/AlertView.h"
-#include "platform/Configuration.h"
 #include "platform/Deferred.h"
 #include "platform/Device.h"
 #include "platform/Random.h"
@@ -25,7 +25,7 @@
 #include "support/HttpTestServer.h"
 #include "support/PrivateDesktop.h"
 #include "support/QtPrinters.h"
-#include "support/window_input.h"
+#include "support/WindowInput.h"
 
 // Captures what the pop-up hands to the system's URL opener, whatever the scheme.
 class OpenedUrls : public QObject {
@@ -49,13 +49,13 @@ public Q_SLOTS:
 namespace {
 
 using nlohmann::json;
-using testsupport::HttpRequestRecord;
-using testsupport::HttpScript;
-using testsupport::HttpTestServer;
+using test_support::HttpRequestRecord;
+using test_support::HttpScript;
+using test_support::HttpTestServer;
 using Clock = std::chrono::steady_clock;
 
 // Before main, so GIO finds only our own desktop.
-const testsupport::PrivateDesktop desktop;
+const test_support::PrivateDesktop desktop;
 
 const char* const capturedSchemes[] = {"http", "https", "file", "estimator-installed",
                                        "javascript"};
@@ -86,7 +86,7 @@ protected:
             }
             return HttpTestServer::reply(200, "");
         });
-        platform::Configuration::current().serverBase = server.url("/applications/zuvAds");
+        AppSettings::current().serverBase = server.url("/applications/zuvAds");
         previousRandom = platform::setRandomSource([this] { return randomNumber; });
         for (const char* scheme : capturedSchemes) {
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &opened, "open");
@@ -107,7 +107,7 @@ protected:
         platform::setRandomSource(previousRandom);
         platform::Device::currentDevice().setUserInterfaceIdiom(
             platform::UserInterfaceIdiom::Phone);
-        platform::Configuration::current() = platform::Configuration{};
+        AppSettings::current() = AppSettings{};
     }
 
     void willReply(const json& body) {
@@ -315,7 +315,7 @@ TEST_F(AdsViewTest, AFailedRequestOrAnUnreadableBodyLeavesItWaitingForGood) {
     EXPECT_EQ(popUp->popStatus(), PopStatusWaiting);
 
     AdsView::destroyZuvAdView();
-    platform::Configuration::current().serverBase =
+    AppSettings::current().serverBase =
         QStringLiteral("http://127.0.0.1:%1/applications/zuvAds").arg(HttpTestServer::closedPort());
     popUp = AdsView::zuvAdView();
     popUp->getZUVAdsForAppId(1);
@@ -622,7 +622,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AdsViewTest, DestroyingItStopsTheRequestAndReleasesEverything) {
     // A server that never answers: the request is still under way.
-    offersScripts.push_back({testsupport::HttpStep::pause(60000)});
+    offersScripts.push_back({test_support::HttpStep::pause(60000)});
     QPointer<AdsView> popUp = AdsView::zuvAdView();
     popUp->getZUVAdsForAppId(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo("ads.php").size() == 1; }, 5000));
@@ -636,9 +636,9 @@ TEST_F(AdsViewTest, DestroyingItStopsTheRequestAndReleasesEverything) {
 TEST(AdsViewAtExit, GoesBeforeTheApplicationObject) {
     if (qEnvironmentVariableIsSet("ADS_VIEW_TEST_EXIT_CHILD")) {
         HttpTestServer server([](const HttpRequestRecord&) -> HttpScript {
-            return {testsupport::HttpStep::pause(60000)};
+            return {test_support::HttpStep::pause(60000)};
         });
-        platform::Configuration::current().serverBase = server.url("/applications/zuvAds");
+        AppSettings::current().serverBase = server.url("/applications/zuvAds");
         QObject::connect(AdsView::zuvAdView(), &QObject::destroyed, [] {
             if (QCoreApplication::instance() != nullptr) std::fputs("pop-up destroyed\n", stderr);
         });

@@ -10,7 +10,7 @@
 #include "platform/AlertView.h"
 #include "platform/Window.h"
 #include "support/QtPrinters.h"
-#include "support/window_input.h"
+#include "support/WindowInput.h"
 
 namespace {
 

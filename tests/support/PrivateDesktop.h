@@ -12,7 +12,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-namespace testsupport {
+namespace test_support {
 
 class PrivateDesktop {
 public:
@@ -53,4 +53,4 @@ private:
     QTemporaryDir root_;
 };
 
-}  // namespace testsupport
+}  // namespace test_support
