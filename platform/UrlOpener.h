@@ -4,7 +4,7 @@
 
 namespace platform {
 
-// Hands `url` to the desktop, which opens it with the application that handles its scheme.
+// Hands `url` to the desktop's opener for its scheme (the web browser for http and https).
 // Returns false when nothing could open it.
 bool openUrl(const QUrl& url);
 
