@@ -17,6 +17,8 @@
 #include "support/FakeBatteryBackend.h"
 #include "support/PrivateSystemBus.h"
 
+using namespace test_support;
+
 using platform::BatteryBackend;
 using platform::BatteryState;
 

@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <atomic>
 
+namespace test_support {
+
 namespace {
 
 constexpr int startTimeoutMs = 10000;
@@ -208,3 +210,5 @@ void UPowerMock::stop() {
     stopProcess(mock_);
     running_ = false;
 }
+
+}  // namespace test_support

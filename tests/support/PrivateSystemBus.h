@@ -7,6 +7,8 @@
 #include <QVariantMap>
 #include <optional>
 
+namespace test_support {
+
 // A dbus-daemon of the test's own, standing in for the system bus so no test ever reaches the
 // machine's. It listens on a fixed socket in its own folder, so it can be stopped and started
 // again at the same address. Stopped when the object goes.
@@ -81,3 +83,5 @@ private:
     bool running_ = false;
     bool paused_ = false;
 };
+
+}  // namespace test_support
