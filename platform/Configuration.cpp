@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QUrl>
 
 namespace platform {
 
@@ -40,7 +41,12 @@ Configuration::ParseResult Configuration::parse(const QStringList& arguments, Co
         QStringLiteral("machine"),
         QStringLiteral("Machine identifier to use for the model name (default: uname's machine)."),
         QStringLiteral("identifier"));
-    parser.addOptions({idiomOption, machineOption});
+    const QCommandLineOption adConfigOption(
+        QStringLiteral("ad-config"),
+        QStringLiteral("Address (http or https) of the banner configuration; default: the one "
+                       "in the resource bundle."),
+        QStringLiteral("url"));
+    parser.addOptions({idiomOption, machineOption, adConfigOption});
     if (application.addOptions) application.addOptions(parser);
 
     ParseResult result;
@@ -68,6 +74,17 @@ Configuration::ParseResult Configuration::parse(const QStringList& arguments, Co
         result.ok = false;
         result.error = QStringLiteral("--idiom takes phone or pad, not \"%1\".").arg(idiom);
         return result;
+    }
+    if (parser.isSet(adConfigOption)) {
+        const QUrl url(parser.value(adConfigOption), QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (!url.isValid() || url.host().isEmpty() ||
+            (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+            result.ok = false;
+            result.error = QStringLiteral("--ad-config takes an http or https address.");
+            return result;
+        }
+        into.adConfigurationUrl = url.toString();
     }
     if (application.readOptions) {
         if (QString error = application.readOptions(parser); !error.isEmpty()) {
