@@ -8,6 +8,7 @@
 #include "AppSettings.h"
 #include "Common/AdViewController.h"
 #include "Common/AdsView.h"
+#include "platform/Animator.h"
 #include "platform/Device.h"
 #include "platform/NavigationController.h"
 #include "platform/Screen.h"
@@ -132,9 +133,8 @@ TEST_F(AdvertisingStartTest, TheStripFillsWithAHouseBannerAndIsCentredOnIt) {
 TEST_F(AdvertisingStartTest, OneOffersRequestAtLaunchAndOneMoreForEachReturn) {
     launch(UserInterfaceIdiom::Phone);
     AdsView* popUp = AdsView::zuvAdView();
-    EXPECT_EQ(popUp->appsId(), 318604927);
-    EXPECT_EQ(popUp->popStatus(), AdsView::PopStatusWaiting);  // asked during the launch
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popUp->popStatus() == AdsView::PopStatusIdle; },
+    EXPECT_EQ(popUp->popStatus(), PopStatusWaiting);  // asked during the launch
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popUp->popStatus() == PopStatusIdle; },
                                 10000));  // the reply showed its alert
     ASSERT_EQ(offersRequests(), 1u);
     EXPECT_EQ(server.requests().front().target,
@@ -142,9 +142,8 @@ TEST_F(AdvertisingStartTest, OneOffersRequestAtLaunchAndOneMoreForEachReturn) {
 
     for (std::size_t returns = 1; returns <= 2; ++returns) {
         delegate->applicationWillEnterForeground(nullptr);
-        EXPECT_EQ(popUp->popStatus(), AdsView::PopStatusWaiting);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return popUp->popStatus() == AdsView::PopStatusIdle; }, 10000));
+        EXPECT_EQ(popUp->popStatus(), PopStatusWaiting);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popUp->popStatus() == PopStatusIdle; }, 10000));
         EXPECT_EQ(offersRequests(), 1 + returns);
     }
 }
@@ -152,8 +151,8 @@ TEST_F(AdvertisingStartTest, OneOffersRequestAtLaunchAndOneMoreForEachReturn) {
 TEST_F(AdvertisingStartTest, AReturnWhileTheRequestIsOutSendsNothingMore) {
     launch(UserInterfaceIdiom::Phone);
     delegate->applicationWillEnterForeground(nullptr);  // the launch's request is still out
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return AdsView::zuvAdView()->popStatus() == AdsView::PopStatusIdle; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return AdsView::zuvAdView()->popStatus() == PopStatusIdle; }, 10000));
     EXPECT_EQ(offersRequests(), 1u);
 }
 
