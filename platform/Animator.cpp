@@ -74,6 +74,11 @@ void Animator::begin(const QString& name) {
     block.name = name;
     block.duration = defaultDuration;
     openBlocks_.push_back(std::move(block));
+    openCompletions_.emplace_back();
+}
+
+void Animator::setCompletion(Completion completion) {
+    if (!openCompletions_.empty()) openCompletions_.back() = std::move(completion);
 }
 
 void Animator::setDuration(double seconds) {
@@ -100,17 +105,30 @@ void Animator::commit() {
     if (openBlocks_.empty()) return;  // a commit without a begin
     CommittedAnimation block = std::move(openBlocks_.back());
     openBlocks_.pop_back();
+    Completion completion = std::move(openCompletions_.back());
+    openCompletions_.pop_back();
     if (!openBlocks_.empty()) {
-        // A nested block runs as part of the outermost one.
+        // A nested block runs as part of the outermost one, and completes with it.
         for (const auto& change : block.changes) mergeChange(openBlocks_.back(), change);
+        if (completion) {
+            Completion outer = std::move(openCompletions_.back());
+            openCompletions_.back() = [outer = std::move(outer),
+                                       inner = std::move(completion)](bool finished) {
+                if (outer) outer(finished);
+                inner(finished);
+            };
+        }
         return;
     }
     block.startTime = now();
-    start(block);
+    const unsigned long long blockId = nextBlockId_++;
+    start(block, blockId);  // may cancel older blocks: register this one's completion after
+    if (completion) completions_[blockId] = {std::move(completion), true};
     history_.push_back(std::move(block));
+    retire({}, true);  // a block that moved nothing is done already
 }
 
-void Animator::start(const CommittedAnimation& block) {
+void Animator::start(const CommittedAnimation& block, unsigned long long blockId) {
     for (const auto& change : block.changes) {
         View* view = change.view.data();
         if (view == nullptr) continue;
@@ -121,8 +139,8 @@ void Animator::start(const CommittedAnimation& block) {
             continue;
         }
         view->setPresentationFrame(change.from);
-        running_.push_back(
-            {change.view, change.from, change.to, block.startTime, block.duration, nextId_++});
+        running_.push_back({change.view, change.from, change.to, block.startTime, block.duration,
+                            nextId_++, blockId});
     }
     if (!running_.empty() && !timer_.isActive()) timer_.start();
 }
@@ -147,10 +165,36 @@ void Animator::tick() {
                 interpolate(animation.from, animation.to, easeInEaseOut(progress)));
         }
     }
+    retire(finished, true);
+}
+
+void Animator::retire(const std::vector<unsigned long long>& ids, bool finished) {
+    for (const Running& r : running_) {
+        if (std::find(ids.begin(), ids.end(), r.id) == ids.end()) continue;
+        auto pending = completions_.find(r.block);
+        // A view freed mid-flight never reached its end.
+        if (pending != completions_.end() && (!finished || r.view.isNull()))
+            pending->second.finished = false;
+    }
     std::erase_if(running_, [&](const Running& r) {
-        return std::find(finished.begin(), finished.end(), r.id) != finished.end();
+        return std::find(ids.begin(), ids.end(), r.id) != ids.end();
     });
     if (running_.empty()) timer_.stop();
+    // Completions may start new animations or free views: call them once the state is settled.
+    std::vector<PendingCompletion> due;
+    for (auto it = completions_.begin(); it != completions_.end();) {
+        const unsigned long long block = it->first;
+        const bool stillRunning =
+            std::any_of(running_.begin(), running_.end(),
+                        [block](const Running& r) { return r.block == block; });
+        if (stillRunning) {
+            ++it;
+            continue;
+        }
+        due.push_back(std::move(it->second));
+        it = completions_.erase(it);
+    }
+    for (PendingCompletion& pending : due) pending.completion(pending.finished);
 }
 
 bool Animator::isAnimating() const {
@@ -164,7 +208,11 @@ bool Animator::isAnimating(const View* view) const {
 }
 
 void Animator::cancelAnimations(const View* view) {
-    std::erase_if(running_, [view](const Running& r) { return r.view.data() == view; });
+    std::vector<unsigned long long> ids;
+    for (const Running& r : running_) {
+        if (r.view.data() == view) ids.push_back(r.id);
+    }
+    if (!ids.empty()) retire(ids, false);
 }
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -56,6 +58,11 @@ public:
 
     void begin(const QString& name);
     void setDuration(double seconds);
+    // Called once every change of the open block has ended: `finished` is false when one of them
+    // was cancelled (by a new frame for its view or the view's end). A block that moves nothing
+    // completes at its commit.
+    using Completion = std::function<void(bool finished)>;
+    void setCompletion(Completion completion);
     void commit();
     bool inBlock() const { return !openBlocks_.empty(); }
 
@@ -81,14 +88,25 @@ private:
         double start;
         double duration;
         unsigned long long id;
+        unsigned long long block;
     };
-    void start(const CommittedAnimation& block);
+    struct PendingCompletion {
+        Completion completion;
+        bool finished = true;
+    };
+    void start(const CommittedAnimation& block, unsigned long long blockId);
+    // Drops the running animations with the given ids, then calls the completions of the blocks
+    // that have nothing left running.
+    void retire(const std::vector<unsigned long long>& ids, bool finished);
     static void mergeChange(CommittedAnimation& block, const CommittedAnimation::Change& change);
 
     unsigned long long nextId_ = 1;
+    unsigned long long nextBlockId_ = 1;
 
     std::shared_ptr<AnimationClock> clock_;
     std::vector<CommittedAnimation> openBlocks_;
+    std::vector<Completion> openCompletions_;                      // one per open block
+    std::map<unsigned long long, PendingCompletion> completions_;  // by block id
     std::vector<Running> running_;
     std::vector<CommittedAnimation> history_;
     QTimer timer_;

@@ -7,6 +7,7 @@
 #include "platform/Configuration.h"
 #include "platform/Device.h"
 #include "platform/Screen.h"
+#include "platform/WebView.h"
 
 namespace platform {
 
@@ -65,6 +66,7 @@ int applicationMain(int argc, char* argv[], const DelegateFactory& makeDelegate)
                                          "QT_QPA_PLATFORM=offscreen.\n"));
             return 1;
         }
+        prepareForWebViews();  // before the application object, or the engine crashes later
         ownApplication.emplace(argc, argv);  // takes Qt's own options out of argv
         QCoreApplication::setApplicationName(QStringLiteral("battery-estimator"));
         QGuiApplication::setApplicationDisplayName(QStringLiteral("Battery Estimator"));

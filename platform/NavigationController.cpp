@@ -75,6 +75,18 @@ NavigationController::NavigationController(ViewController* rootViewController, Q
     stack_.push_back(rootViewController);
 }
 
+NavigationController::NavigationController(std::unique_ptr<ViewController> rootViewController,
+                                           QObject* parent)
+    : NavigationController(rootViewController.get(), parent) {
+    ownedRoot_ = std::move(rootViewController);
+}
+
+NavigationController::~NavigationController() {
+    // The bar and the screens' views go before the controllers that drive them.
+    if (isViewLoaded() && view()->parentWidget() == nullptr) delete view();
+    ownedRoot_.reset();
+}
+
 ViewController* NavigationController::topViewController() const {
     return stack_.empty() ? nullptr : stack_.back().data();
 }

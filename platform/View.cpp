@@ -185,6 +185,10 @@ void View::commitAnimations() {
     Animator::shared().commit();
 }
 
+void View::setAnimationCompletion(std::function<void(bool finished)> completion) {
+    Animator::shared().setCompletion(std::move(completion));
+}
+
 void View::paintEvent(QPaintEvent* /*event*/) {
     if (background_.isClear()) return;
     QPainter painter(this);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "platform/Color.h"
@@ -77,6 +78,8 @@ public:
     static void beginAnimations(const QString& animationId, void* context);
     static void setAnimationDuration(double seconds);
     static void commitAnimations();
+    // Called when the open block has ended (see Animator::setCompletion).
+    static void setAnimationCompletion(std::function<void(bool finished)> completion);
 
     // Used by the animator: moves what is drawn without touching the model.
     void setPresentationFrame(const Rect& frame);

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "platform/Bundle.h"
+#include "platform/WebView.h"
 
 // Every test program runs inside one QApplication on Qt's offscreen platform, with the build
 // tree's resource bundle as its main bundle.
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     // Tests never reach the machine's own system bus; the battery tests start a private one.
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket");
     ::testing::InitGoogleTest(&argc, argv);
+    platform::prepareForWebViews();
     QApplication app(argc, argv);
     platform::Bundle::mainBundle().setResourcePath(QStringLiteral(TEST_BUNDLE_DIR));
     return RUN_ALL_TESTS();
