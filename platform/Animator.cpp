@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 
+#include "platform/Deferred.h"
 #include "platform/View.h"
 
 namespace platform {
@@ -77,12 +78,14 @@ void Animator::begin(const QString& name) {
     openCompletions_.emplace_back();
 }
 
-void Animator::setCompletion(Completion completion) {
-    if (!openCompletions_.empty()) openCompletions_.back() = std::move(completion);
-}
-
 void Animator::setDuration(double seconds) {
     if (!openBlocks_.empty()) openBlocks_.back().duration = std::max(0.0, seconds);
+}
+
+void Animator::setCompletion(std::function<void()> completion) {
+    if (!openCompletions_.empty() && completion) {
+        openCompletions_.back().push_back(std::move(completion));
+    }
 }
 
 void Animator::mergeChange(CommittedAnimation& block, const CommittedAnimation::Change& change) {
@@ -105,27 +108,40 @@ void Animator::commit() {
     if (openBlocks_.empty()) return;  // a commit without a begin
     CommittedAnimation block = std::move(openBlocks_.back());
     openBlocks_.pop_back();
-    Completion completion = std::move(openCompletions_.back());
+    std::vector<std::function<void()>> completions = std::move(openCompletions_.back());
     openCompletions_.pop_back();
     if (!openBlocks_.empty()) {
-        // A nested block runs as part of the outermost one, and completes with it.
+        // A nested block runs as part of the outermost one.
         for (const auto& change : block.changes) mergeChange(openBlocks_.back(), change);
-        if (completion) {
-            Completion outer = std::move(openCompletions_.back());
-            openCompletions_.back() = [outer = std::move(outer),
-                                       inner = std::move(completion)](bool finished) {
-                if (outer) outer(finished);
-                inner(finished);
-            };
-        }
+        for (auto& completion : completions)
+            openCompletions_.back().push_back(std::move(completion));
         return;
     }
     block.startTime = now();
     const unsigned long long blockId = nextBlockId_++;
-    start(block, blockId);  // may cancel older blocks: register this one's completion after
-    if (completion) completions_[blockId] = {std::move(completion), true};
+    start(block, blockId);
     history_.push_back(std::move(block));
-    retire({}, true);  // a block that moved nothing is done already
+    if (completions.empty()) return;
+    const bool moves = std::any_of(running_.begin(), running_.end(),
+                                   [blockId](const Running& r) { return r.block == blockId; });
+    if (moves) {
+        pendingCompletions_.push_back({blockId, std::move(completions)});
+    } else {
+        for (auto& completion : completions) performLater(std::move(completion), this);
+    }
+}
+
+std::vector<std::function<void()>> Animator::takeEndedCompletions() {
+    std::vector<std::function<void()>> ended;
+    std::erase_if(pendingCompletions_, [&](PendingCompletion& pending) {
+        const bool running = std::any_of(running_.begin(), running_.end(), [&](const Running& r) {
+            return r.block == pending.block;
+        });
+        if (running) return false;
+        for (auto& call : pending.calls) ended.push_back(std::move(call));
+        return true;
+    });
+    return ended;
 }
 
 void Animator::start(const CommittedAnimation& block, unsigned long long blockId) {
@@ -165,36 +181,12 @@ void Animator::tick() {
                 interpolate(animation.from, animation.to, easeInEaseOut(progress)));
         }
     }
-    retire(finished, true);
-}
-
-void Animator::retire(const std::vector<unsigned long long>& ids, bool finished) {
-    for (const Running& r : running_) {
-        if (std::find(ids.begin(), ids.end(), r.id) == ids.end()) continue;
-        auto pending = completions_.find(r.block);
-        // A view freed mid-flight never reached its end.
-        if (pending != completions_.end() && (!finished || r.view.isNull()))
-            pending->second.finished = false;
-    }
     std::erase_if(running_, [&](const Running& r) {
-        return std::find(ids.begin(), ids.end(), r.id) != ids.end();
+        return std::find(finished.begin(), finished.end(), r.id) != finished.end();
     });
     if (running_.empty()) timer_.stop();
-    // Completions may start new animations or free views: call them once the state is settled.
-    std::vector<PendingCompletion> due;
-    for (auto it = completions_.begin(); it != completions_.end();) {
-        const unsigned long long block = it->first;
-        const bool stillRunning =
-            std::any_of(running_.begin(), running_.end(),
-                        [block](const Running& r) { return r.block == block; });
-        if (stillRunning) {
-            ++it;
-            continue;
-        }
-        due.push_back(std::move(it->second));
-        it = completions_.erase(it);
-    }
-    for (PendingCompletion& pending : due) pending.completion(pending.finished);
+    // Last: a completion may start animations of its own.
+    for (auto& completion : takeEndedCompletions()) completion();
 }
 
 bool Animator::isAnimating() const {
@@ -208,11 +200,9 @@ bool Animator::isAnimating(const View* view) const {
 }
 
 void Animator::cancelAnimations(const View* view) {
-    std::vector<unsigned long long> ids;
-    for (const Running& r : running_) {
-        if (r.view.data() == view) ids.push_back(r.id);
-    }
-    if (!ids.empty()) retire(ids, false);
+    std::erase_if(running_, [view](const Running& r) { return r.view.data() == view; });
+    // Called from inside setFrame: the completions wait for a later pass.
+    for (auto& completion : takeEndedCompletions()) performLater(std::move(completion), this);
 }
 
 }  // namespace platform

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -58,11 +57,9 @@ public:
 
     void begin(const QString& name);
     void setDuration(double seconds);
-    // Called once every change of the open block has ended: `finished` is false when one of them
-    // was cancelled (by a new frame for its view or the view's end). A block that moves nothing
-    // completes at its commit.
-    using Completion = std::function<void(bool finished)>;
-    void setCompletion(Completion completion);
+    // Runs `completion` once every frame change of the open block has ended, stopped early or
+    // lost its view; on a later pass of the main loop when the block moves nothing.
+    void setCompletion(std::function<void()> completion);
     void commit();
     bool inBlock() const { return !openBlocks_.empty(); }
 
@@ -90,23 +87,23 @@ private:
         unsigned long long id;
         unsigned long long block;
     };
+    // The completions of one committed block, waiting for its last running change.
     struct PendingCompletion {
-        Completion completion;
-        bool finished = true;
+        unsigned long long block;
+        std::vector<std::function<void()>> calls;
     };
     void start(const CommittedAnimation& block, unsigned long long blockId);
-    // Drops the running animations with the given ids, then calls the completions of the blocks
-    // that have nothing left running.
-    void retire(const std::vector<unsigned long long>& ids, bool finished);
     static void mergeChange(CommittedAnimation& block, const CommittedAnimation::Change& change);
+    // Takes out the completions of blocks with nothing left running.
+    std::vector<std::function<void()>> takeEndedCompletions();
 
     unsigned long long nextId_ = 1;
     unsigned long long nextBlockId_ = 1;
 
     std::shared_ptr<AnimationClock> clock_;
     std::vector<CommittedAnimation> openBlocks_;
-    std::vector<Completion> openCompletions_;                      // one per open block
-    std::map<unsigned long long, PendingCompletion> completions_;  // by block id
+    std::vector<std::vector<std::function<void()>>> openCompletions_;  // one per open block
+    std::vector<PendingCompletion> pendingCompletions_;
     std::vector<Running> running_;
     std::vector<CommittedAnimation> history_;
     QTimer timer_;

@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace platform {
 
@@ -35,7 +36,13 @@ Configuration::ParseResult Configuration::parse(const QStringList& arguments, Co
         QStringLiteral("pad-ad-key"),
         QStringLiteral("Ad-mediation application key for tablets (32 hex digits)."),
         QStringLiteral("key"), into.padAdKey);
-    parser.addOptions({idiomOption, machineOption, serverOption, phoneKeyOption, padKeyOption});
+    const QCommandLineOption adConfigOption(
+        QStringLiteral("ad-config"),
+        QStringLiteral("Address (http or https) of the banner configuration; default: the one "
+                       "in the resource bundle."),
+        QStringLiteral("url"));
+    parser.addOptions(
+        {idiomOption, machineOption, serverOption, phoneKeyOption, padKeyOption, adConfigOption});
 
     ParseResult result;
     if (!parser.parse(arguments)) {
@@ -71,6 +78,17 @@ Configuration::ParseResult Configuration::parse(const QStringList& arguments, Co
             return result;
         }
         *field = key;
+    }
+    if (parser.isSet(adConfigOption)) {
+        const QUrl url(parser.value(adConfigOption), QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (!url.isValid() || url.host().isEmpty() ||
+            (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+            result.ok = false;
+            result.error = QStringLiteral("--ad-config takes an http or https address.");
+            return result;
+        }
+        into.adConfigurationUrl = url.toString();
     }
     into.machineIdentifier = parser.value(machineOption);
     into.serverBase = parser.value(serverOption);

@@ -15,6 +15,9 @@ struct Configuration {
     QString serverBase = QStringLiteral("http://localhost:8080/applications/zuvAds");
     QString phoneAdKey = QStringLiteral("00000000000000000000000000000000");
     QString padAdKey = QStringLiteral("00000000000000000000000000000000");
+    // Where the ad-mediation banner view fetches its configuration (http or https); empty: the
+    // document in the bundle.
+    QString adConfigurationUrl;
 
     static Configuration& current();
 

@@ -181,12 +181,12 @@ void View::setAnimationDuration(double seconds) {
     Animator::shared().setDuration(seconds);
 }
 
-void View::commitAnimations() {
-    Animator::shared().commit();
+void View::setAnimationCompletion(std::function<void()> completion) {
+    Animator::shared().setCompletion(std::move(completion));
 }
 
-void View::setAnimationCompletion(std::function<void(bool finished)> completion) {
-    Animator::shared().setCompletion(std::move(completion));
+void View::commitAnimations() {
+    Animator::shared().commit();
 }
 
 void View::paintEvent(QPaintEvent* /*event*/) {

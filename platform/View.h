@@ -77,9 +77,9 @@ public:
     // Named animations. Frame changes between begin and commit animate together.
     static void beginAnimations(const QString& animationId, void* context);
     static void setAnimationDuration(double seconds);
+    // Called once the open block's animations have all ended (see Animator::setCompletion).
+    static void setAnimationCompletion(std::function<void()> completion);
     static void commitAnimations();
-    // Called when the open block has ended (see Animator::setCompletion).
-    static void setAnimationCompletion(std::function<void(bool finished)> completion);
 
     // Used by the animator: moves what is drawn without touching the model.
     void setPresentationFrame(const Rect& frame);
