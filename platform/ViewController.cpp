@@ -83,7 +83,7 @@ void ViewController::presentModalViewControllerAnimated(std::unique_ptr<ViewCont
     const QPointer<ViewController> guard(presented);
     View::beginAnimations(QStringLiteral("PresentModal"), nullptr);
     View::setAnimationDuration(modalTransitionDuration);
-    View::setAnimationCompletion([guard](bool) {
+    View::setAnimationCompletion([guard] {
         if (guard) guard->viewDidAppear(true);
     });
     content->setFrame(area);
@@ -108,11 +108,11 @@ void ViewController::dismissPresented(bool animated) {
     dismissed->presenting_ = nullptr;
     dismissed->viewWillDisappear(animated);
     const QPointer<ViewController> self(this);
-    auto finish = [self, dismissed, animated](bool) {
+    auto finish = [self, dismissed, animated] {
         if (self) self->finishDismissal(dismissed, animated);
     };
     if (!animated || !dismissed->isViewLoaded()) {
-        finish(true);
+        finish();
         return;
     }
     View* content = dismissed->view();
