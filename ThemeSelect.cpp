@@ -22,7 +22,7 @@ ThemeSelect::ThemeSelect(const QString& nibName) : platform::ViewController(nibN
 
 void ThemeSelect::viewDidLoad() {
     platform::ViewController::viewDidLoad();
-    setTitle(title);
+    setTitle(screenTitle);
 
     auto* webView = new platform::WebView(kWebViewFrame);
     const QString path = platform::Bundle::mainBundle().pathForResource(QStringLiteral("Battery"),

@@ -28,7 +28,7 @@ public:
     // For inspection: the banner host made by the last viewDidLoad.
     AdViewController* bannerHost() const { return addView; }
 
-    static inline const QString title = QStringLiteral("dOR Ezedaro Dare");
+    static inline const QString screenTitle = QStringLiteral("dOR Ezedaro Dare");
 
 private:
     AdViewController* addView = nullptr;  // held by the screen's view, as its subview
