@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QSignalSpy>
 
 #include "platform/Label.h"
+#include "support/PageGrab.h"
 #include "support/TipsFixture.h"
 
 using platform::Rect;
@@ -211,6 +213,32 @@ TEST_F(TipsScreen, DoneSlidesThePhoneScreenDownAndFreesEverything) {
     flushDeletes();
     EXPECT_TRUE(opening.allGone());
     EXPECT_EQ(shownTips(), nullptr);
+}
+
+TEST_F(TipsScreen, ThePageIsRenderedWithItsText) {
+    for (const UserInterfaceIdiom idiom : {UserInterfaceIdiom::Phone, UserInterfaceIdiom::Pad}) {
+        SCOPED_TRACE(idiom == UserInterfaceIdiom::Pad ? "pad" : "phone");
+        launch(idiom);
+        tapTips();
+        finishAnimations();
+        ThemeSelect* tips = shownTips();
+        ASSERT_NE(tips, nullptr);
+        platform::WebView* page = webViewOf(tips);
+        QSignalSpy finished(page, &platform::WebView::loadFinished);
+        ASSERT_TRUE(finished.wait(30000));
+        EXPECT_TRUE(finished.front().front().toBool());
+        // The heading and the text are drawn in dark ink on the light page.
+        QImage shot;
+        QTRY_VERIFY_WITH_TIMEOUT((shot = settledGrab(page), darkPixels(shot) > 2000), 20000);
+        EXPECT_EQ(shot.size(), QSize(320, 388));
+        // And it shows in the window, where the page sits.
+        const QImage inWindow = window()->grab().toImage();
+        const QPoint origin = page->mapTo(window(), QPoint(0, 0));
+        EXPECT_EQ(
+            inWindow.copy(QRect(origin, QSize(320, 300))).convertToFormat(QImage::Format_RGB32),
+            shot.copy(0, 0, 320, 300).convertToFormat(QImage::Format_RGB32));
+        TearDown();
+    }
 }
 
 TEST_F(TipsScreen, ADeviceWithoutAnIdiomAnswerTakesThePhonePath) {
