@@ -1,6 +1,7 @@
 #include "Common/AdViewController.h"
 
-#include "platform/Configuration.h"
+#include "AppSettings.h"
+
 #include "platform/Device.h"
 #include "platform/ViewController.h"
 
@@ -30,8 +31,8 @@ void AdViewController::rotateToOrientation(InterfaceOrientation orientation) {
 }
 
 QString AdViewController::mediationApplicationKey() {
-    const platform::Configuration& configuration = platform::Configuration::current();
-    return platform::isPadIdiom() ? configuration.padAdKey : configuration.phoneAdKey;
+    const AppSettings& settings = AppSettings::current();
+    return platform::isPadIdiom() ? settings.padAdKey : settings.phoneAdKey;
 }
 
 platform::ViewController* AdViewController::mediationPresentingViewController() {

@@ -17,16 +17,15 @@ namespace platform {
 namespace {
 
 // The module beside the binary (build tree, or a test or benchmark folder below it), else the
-// installed one.
+// installed one, in a folder named after the application under the library directory.
 QString modulePath() {
-    const QString override = qEnvironmentVariable("BATTERY_ESTIMATOR_WEBENGINE_MODULE");
-    if (!override.isEmpty()) return override;
     const QDir appDir(QCoreApplication::applicationDirPath());
-    const QString file = QStringLiteral(BATTERY_WEBENGINE_MODULE_FILE);
+    const QString file = QStringLiteral(PLATFORM_WEBENGINE_MODULE_FILE);
     const QStringList candidates = {
         appDir.filePath(file),
         appDir.filePath(QStringLiteral("../") + file),
-        appDir.filePath(QStringLiteral("../" BATTERY_INSTALL_MODULE_DIR "/") + file),
+        appDir.filePath(QStringLiteral("../" PLATFORM_INSTALL_LIBDIR "/%1/%2")
+                            .arg(QCoreApplication::applicationName(), file)),
     };
     for (const QString& candidate : candidates) {
         if (QFileInfo(candidate).isFile()) return candidate;

@@ -10,7 +10,6 @@
 #include "platform/PopoverController.h"
 #include "platform/ViewController.h"
 #include "platform/Window.h"
-#include "support/WindowMouse.h"
 
 using namespace platform;
 

@@ -16,7 +16,7 @@ using platform::UserInterfaceIdiom;
 
 namespace {
 
-using TipsScreen = TipsFixture;
+using TipsScreen = test_support::TipsFixture;
 
 QImage grabOutside(QWidget* window, QRect hole) {
     QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -229,7 +229,8 @@ TEST_F(TipsScreen, ThePageIsRenderedWithItsText) {
         EXPECT_TRUE(finished.front().front().toBool());
         // The heading and the text are drawn in dark ink on the light page.
         QImage shot;
-        QTRY_VERIFY_WITH_TIMEOUT((shot = settledGrab(page), darkPixels(shot) > 2000), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (shot = test_support::settledGrab(page), test_support::darkPixels(shot) > 2000), 20000);
         EXPECT_EQ(shot.size(), QSize(320, 388));
         // And it shows in the window, where the page sits.
         const QImage inWindow = window()->grab().toImage();

@@ -16,9 +16,9 @@ using platform::UrlConnection;
 using platform::UrlError;
 using platform::UrlRequest;
 using platform::UrlResponse;
-using testsupport::HttpScript;
-using testsupport::HttpStep;
-using testsupport::HttpTestServer;
+using test_support::HttpScript;
+using test_support::HttpStep;
+using test_support::HttpTestServer;
 
 // Writes each event into a log that outlives it, so the test can drop every reference it holds.
 struct EventLog {
@@ -127,7 +127,7 @@ TEST_F(UrlLoading, ErrorStatusIsAResponseWithBodyAndEnd) {
 }
 
 TEST_F(UrlLoading, FollowedRedirectGivesOneResponse) {
-    server.setHandler([&](const testsupport::HttpRequestRecord& request) {
+    server.setHandler([&](const test_support::HttpRequestRecord& request) {
         if (request.target == "/final") return HttpTestServer::reply(200, "[1]");
         const QByteArray location = "Location: " + server.url("/final").toUtf8() + "\r\n";
         return HttpScript{
@@ -255,7 +255,7 @@ TEST_F(UrlLoading, HoldsConnectionAndReceiverUntilTheEnd) {
 
 TEST_F(UrlLoading, SendAndForgetFreesEachRequest) {
     int seen = 0;
-    server.setHandler([&](const testsupport::HttpRequestRecord& request) {
+    server.setHandler([&](const test_support::HttpRequestRecord& request) {
         ++seen;
         if (request.target.endsWith("refuse")) return HttpScript{HttpStep::reset()};
         return HttpTestServer::reply(200, "ignored");

@@ -68,8 +68,9 @@ TEST_F(WebViewTest, AFilePageIsLoadedAndPainted) {
     EXPECT_FALSE(view->isLoading());
 
     QImage page;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (page = settledGrab(view), !page.isNull() && page.pixelColor(50, 30) == Qt::black), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((page = test_support::settledGrab(view),
+                              !page.isNull() && page.pixelColor(50, 30) == Qt::black),
+                             20000);
     EXPECT_EQ(page.size(), QSize(320, 388));
     EXPECT_EQ(page.pixelColor(50, 30), QColor(Qt::black));
     EXPECT_EQ(page.pixelColor(200, 200), QColor(Qt::white));
@@ -85,9 +86,10 @@ TEST_F(WebViewTest, AMissingPageLeavesAnEmptyView) {
         if (!url.isEmpty()) {
             ASSERT_TRUE(finished.wait(30000));
         }
-        const QImage page = settledGrab(view);
+        const QImage page = test_support::settledGrab(view);
         ASSERT_FALSE(page.isNull());
-        EXPECT_EQ(darkPixels(page, 250), 0);  // no error page, no text: nothing but white
+        EXPECT_EQ(test_support::darkPixels(page, 250),
+                  0);  // no error page, no text: nothing but white
         delete view;
     }
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "AppDelegate.h"
+#include "AppDescriptor.h"
 #include "FirstFrameExit.h"
 #include "PagePaintWatch.h"
 #include "ThemeSelect.h"
@@ -88,11 +89,13 @@ private:
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    return platform::applicationMain(argc, argv, [] {
+    platform::ApplicationDescriptor application = appDescriptor();
+    application.makeDelegate = [] {
         qApp->installEventFilter(new FirstFrameClick(qApp));
         watch = new PagePaintWatch(qApp);
         auto delegate = std::make_unique<AppDelegate>();
         app = delegate.get();
         return delegate;
-    });
+    };
+    return platform::applicationMain(argc, argv, application);
 }

@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QWidget>
 
+namespace test_support {
+
 // A picture of a web page once the engine has finished drawing it: the text is drawn a few
 // frames after the load ends, so wait until two grabs in a row agree. Null after `timeoutMs`.
 inline QImage settledGrab(QWidget* view, int timeoutMs = 20000) {
@@ -30,3 +32,5 @@ inline int darkPixels(const QImage& image, int level = 100) {
         }
     return count;
 }
+
+}  // namespace test_support

@@ -22,7 +22,9 @@
 #include "platform/WebView.h"
 #include "platform/Window.h"
 #include "support/FakeBatteryBackend.h"
-#include "support/WindowMouse.h"
+#include "support/WindowInput.h"
+
+namespace test_support {
 
 // The application launched as usual in a real window on the offscreen platform, on an idiom the
 // test picks, with an animation clock the test drives.
@@ -43,11 +45,9 @@ protected:
         ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions(nullptr, {}));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
         finishAnimations();
-        mouse.emplace(window());
     }
 
     void TearDown() override {
-        mouse.reset();
         delegate.reset();
         flushDeletes();
         platform::Animator::shared().tick();
@@ -64,10 +64,8 @@ protected:
     QPoint centreInWindow(const platform::View* view) const {
         return view->mapTo(window(), view->rect().center());
     }
-    void tap(QPoint at) {
-        mouse->press(at);
-        mouse->release(at);
-    }
+    // A click through the window, at a point in the window's coordinates.
+    void tap(QPoint at) { click(window(), at); }
     void tapTips() { tap(centreInWindow(mainScreen()->tipsButton())); }
 
     void finishAnimations() {
@@ -125,5 +123,6 @@ protected:
 
     std::shared_ptr<platform::ManualClock> clock;
     std::unique_ptr<AppDelegate> delegate;
-    std::optional<WindowMouse> mouse;
 };
+
+}  // namespace test_support

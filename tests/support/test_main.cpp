@@ -2,11 +2,12 @@
 
 #include <QApplication>
 
+#include "AppDescriptor.h"
 #include "platform/Bundle.h"
 #include "platform/WebView.h"
 
-// Every test program runs inside one QApplication on Qt's offscreen platform, with the build
-// tree's resource bundle as its main bundle.
+// Every test program runs inside one QApplication on Qt's offscreen platform, as this
+// application and with the build tree's resource bundle as its main bundle.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Tests never reach the machine's own system bus; the battery tests start a private one.
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     platform::prepareForWebViews();
     QApplication app(argc, argv);
+    platform::adoptIdentity(appDescriptor());
     platform::Bundle::mainBundle().setResourcePath(QStringLiteral(TEST_BUNDLE_DIR));
     return RUN_ALL_TESTS();
 }
