@@ -1,7 +1,6 @@
 #include "Common/AdViewController.h"
 
 #include "AppSettings.h"
-
 #include "platform/Device.h"
 #include "platform/ViewController.h"
 

@@ -1,6 +1,5 @@
 #include "platform/AdMediationView.h"
 
-#include <QDir>
 #include <QUrlQuery>
 #include <algorithm>
 #include <chrono>
@@ -85,8 +84,9 @@ InterfaceOrientation AdMediationView::currentOrientation() const {
 QUrl AdMediationView::configurationUrl() const {
     const QString configured = Configuration::current().adConfigurationUrl;
     if (configured.isEmpty()) {
-        const QDir bundle(Bundle::mainBundle().resourcePath());
-        return QUrl::fromLocalFile(bundle.filePath(bundledConfigurationName));
+        // No such file (or no bundle located) gives no address: a failed request.
+        const QString path = Bundle::mainBundle().pathForResource(bundledConfigurationName, {});
+        return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
     }
     QUrl url(configured);
     QUrlQuery query(url);
@@ -111,9 +111,10 @@ void AdMediationView::requestFreshAd() {
 void AdMediationView::configurationArrived(const std::optional<QByteArray>& body) {
     fetch_.reset();
     std::optional<AdMediationSettings> settings;
-    if (body)
+    if (body) {
         settings = parseAdMediationSettings(
             std::string_view(body->constData(), static_cast<std::size_t>(body->size())));
+    }
     if (!settings) {
         // A configuration we cannot use is a failed request; try again later.
         scheduleRefresh(AdMediationSettings::defaultRefreshInterval);
@@ -160,32 +161,30 @@ void AdMediationView::showNextHouseBanner(const std::vector<HouseBanner>& banner
     for (std::size_t tried = 0; tried < candidates.size(); ++tried) {
         const std::size_t index = (rotation_ + tried) % candidates.size();
         const HouseBanner& banner = *candidates[index];
-        const QPixmap image = imageNamed(banner.image);
-        if (image.isNull()) {
+        if (imageNamed(banner.image).isNull()) {
             tellFailed(tried + 1 < candidates.size());  // the next one is the backup
             if (!alive) return;
             continue;
         }
         rotation_ = index + 1;
-        const HouseBanner shown = banner;  // the delegate may fetch anew and drop `banners`
         tellReceived();
         if (!alive) return;
-        show(shown, image);
+        show(banner);
         return;
     }
 }
 
-void AdMediationView::show(const HouseBanner& banner, const QPixmap& image) {
+void AdMediationView::show(const HouseBanner& banner) {
     const Rect place{0.0f, 0.0f, banner.size.width, banner.size.height};
     if (!current_) {
         // The first banner goes straight in; the delegate hears of it on the next pass.
-        current_ = new HouseBannerView(place, image, banner.link, this);
+        current_ = new HouseBannerView(place, banner.image, banner.link, this);
         performLater([this] { tellAnimatedToNewAd(); }, this);
         return;
     }
     if (outgoing_) finishTransition();  // a banner still sliding in is now simply there
     outgoing_ = current_;
-    current_ = new HouseBannerView({frame().width, 0.0f, place.width, place.height}, image,
+    current_ = new HouseBannerView({frame().width, 0.0f, place.width, place.height}, banner.image,
                                    banner.link, this);
     const Rect outgoingFrame = outgoing_->frame();
     const unsigned transition = ++transition_;

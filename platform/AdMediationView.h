@@ -70,7 +70,7 @@ private:
     void configurationArrived(const std::optional<QByteArray>& body);
     void serve(const AdMediationSettings& settings);
     void showNextHouseBanner(const std::vector<HouseBanner>& banners);
-    void show(const HouseBanner& banner, const QPixmap& image);
+    void show(const HouseBanner& banner);
     void finishTransition();
     void scheduleRefresh(double seconds);
 

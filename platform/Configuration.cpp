@@ -75,13 +75,6 @@ Configuration::ParseResult Configuration::parse(const QStringList& arguments, Co
         result.error = QStringLiteral("--idiom takes phone or pad, not \"%1\".").arg(idiom);
         return result;
     }
-    if (application.readOptions) {
-        if (QString error = application.readOptions(parser); !error.isEmpty()) {
-            result.ok = false;
-            result.error = std::move(error);
-            return result;
-        }
-    }
     if (parser.isSet(adConfigOption)) {
         const QUrl url(parser.value(adConfigOption), QUrl::StrictMode);
         const QString scheme = url.scheme().toLower();
@@ -92,6 +85,13 @@ Configuration::ParseResult Configuration::parse(const QStringList& arguments, Co
             return result;
         }
         into.adConfigurationUrl = url.toString();
+    }
+    if (application.readOptions) {
+        if (QString error = application.readOptions(parser); !error.isEmpty()) {
+            result.ok = false;
+            result.error = std::move(error);
+            return result;
+        }
     }
     into.machineIdentifier = parser.value(machineOption);
     return result;

@@ -15,7 +15,7 @@ struct Configuration {
     UserInterfaceIdiom idiom = UserInterfaceIdiom::Phone;
     QString machineIdentifier;  // empty: the real one (uname's machine field)
     // Where the ad-mediation banner view fetches its configuration (http or https); empty: the
-    // document in the bundle.
+    // document in the main bundle.
     QString adConfigurationUrl;
 
     static Configuration& current();

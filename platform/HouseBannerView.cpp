@@ -10,10 +10,10 @@ bool isWebLink(const QUrl& url) {
            !url.host().isEmpty();
 }
 
-HouseBannerView::HouseBannerView(const Rect& frame, const QPixmap& image, QUrl link,
+HouseBannerView::HouseBannerView(const Rect& frame, const QString& imageName, QUrl link,
                                  QWidget* parent)
     : ImageView(frame, parent), link_(std::move(link)) {
-    setImage(image);
+    setImageName(imageName);
     setUserInteractionEnabled(true);
     if (isWebLink(link_)) setCursor(Qt::PointingHandCursor);
 }

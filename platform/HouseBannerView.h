@@ -11,7 +11,9 @@ namespace platform {
 class HouseBannerView : public ImageView {
     Q_OBJECT
 public:
-    HouseBannerView(const Rect& frame, const QPixmap& image, QUrl link, QWidget* parent = nullptr);
+    // `imageName`: an image of the main bundle.
+    HouseBannerView(const Rect& frame, const QString& imageName, QUrl link,
+                    QWidget* parent = nullptr);
 
     const QUrl& link() const { return link_; }
 

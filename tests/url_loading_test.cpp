@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -161,6 +164,41 @@ TEST_F(UrlLoading, FailuresAreReportedOnceOnALaterPass) {
         EXPECT_TRUE(log->events.empty()) << c.url.toStdString();
         ASSERT_TRUE(waitForEnd()) << c.url.toStdString();
         EXPECT_EQ(log->events, (std::vector<QByteArray>{failure(c.code)})) << c.url.toStdString();
+    }
+}
+
+TEST_F(UrlLoading, LocalFilesAreReadOnlyWhenTheRequestAllowsThem) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("settings.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"a": 1})");
+    file.close();
+
+    UrlRequest request{QUrl::fromLocalFile(path)};
+    UrlConnection::start(request, recorder);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(log->events, (std::vector<QByteArray>{failure(UrlError::UnsupportedUrl)}));
+
+    log = std::make_shared<EventLog>();
+    recorder = std::make_shared<Recorder>(log);
+    request.allowsLocalFiles = true;
+    UrlConnection::start(request, recorder);
+    EXPECT_TRUE(log->events.empty());  // nothing from within start(), as over the network
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(log->events, (std::vector<QByteArray>{"response 0", "data", "finish"}));
+    EXPECT_EQ(log->body, R"({"a": 1})");
+
+    for (const QString& unreadable :
+         {QDir(dir.path()).filePath(QStringLiteral("missing.json")), dir.path()}) {
+        log = std::make_shared<EventLog>();
+        recorder = std::make_shared<Recorder>(log);
+        request.url = QUrl::fromLocalFile(unreadable);
+        UrlConnection::start(request, recorder);
+        ASSERT_TRUE(waitForEnd());
+        ASSERT_FALSE(log->events.empty());
+        EXPECT_TRUE(log->events.back().startsWith("failure")) << unreadable.toStdString();
+        EXPECT_TRUE(log->body.isEmpty());
     }
 }
 
