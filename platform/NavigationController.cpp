@@ -161,7 +161,9 @@ void NavigationController::updateBar() {
             ? 0.0f
             : std::min(width / 2.0f, barButton_->frame().x + barButton_->frame().width + 4.0f);
     barTitle_->setFrame({inset, 0.0f, width - 2.0f * inset, barHeight});
-    // A long title gets a smaller font (down to 14 pixels) before it would be cut off.
+    // A long title gets a smaller font (down to 14 pixels) before it would be cut off. A hidden
+    // bar or an empty title needs no measuring (and no font loaded for it at start-up).
+    if (barHidden_ || barTitle_->text().isEmpty()) return;
     QFont font = barTitle_->textFont();
     for (int size = titlePixelSize; size >= 14; --size) {
         font.setPixelSize(size);
