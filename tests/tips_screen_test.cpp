@@ -229,8 +229,12 @@ TEST_F(TipsScreen, ThePageIsRenderedWithItsText) {
         EXPECT_TRUE(finished.front().front().toBool());
         // The heading and the text are drawn in dark ink on the light page.
         QImage shot;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (shot = test_support::settledGrab(page), test_support::darkPixels(shot) > 2000), 20000);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                shot = test_support::settledGrab(page);
+                return test_support::darkPixels(shot) > 2000;
+            },
+            20000));
         EXPECT_EQ(shot.size(), QSize(320, 388));
         // And it shows in the window, where the page sits.
         const QImage inWindow = window()->grab().toImage();

@@ -68,9 +68,12 @@ TEST_F(WebViewTest, AFilePageIsLoadedAndPainted) {
     EXPECT_FALSE(view->isLoading());
 
     QImage page;
-    QTRY_VERIFY_WITH_TIMEOUT((page = test_support::settledGrab(view),
-                              !page.isNull() && page.pixelColor(50, 30) == Qt::black),
-                             20000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            page = test_support::settledGrab(view);
+            return !page.isNull() && page.pixelColor(50, 30) == Qt::black;
+        },
+        20000));
     EXPECT_EQ(page.size(), QSize(320, 388));
     EXPECT_EQ(page.pixelColor(50, 30), QColor(Qt::black));
     EXPECT_EQ(page.pixelColor(200, 200), QColor(Qt::white));
@@ -135,12 +138,14 @@ TEST_F(WebViewTest, DeletingAViewEndsItsRenderer) {
     QSignalSpy secondDone(second, &WebView::loadFinished);
     second->loadRequest({QUrl::fromLocalFile(path)});
     ASSERT_TRUE(secondDone.wait(30000));
-    QTRY_VERIFY_WITH_TIMEOUT(engineProcesses() > withOne, 10000);  // a renderer of its own
+    // A renderer of its own.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engineProcesses() > withOne; }, 10000));
 
     delete second;
-    QTRY_COMPARE_WITH_TIMEOUT(engineProcesses(), withOne, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engineProcesses() == withOne; }, 10000))
+        << engineProcesses() << " engine processes, " << withOne << " expected";
     delete first;
-    QTRY_VERIFY_WITH_TIMEOUT(engineProcesses() < withOne, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engineProcesses() < withOne; }, 10000));
 }
 
 }  // namespace

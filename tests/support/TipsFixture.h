@@ -12,6 +12,7 @@
 #include "Common/AdViewController.h"
 #include "ThemeSelect.h"
 #include "ViewController.h"
+#include "platform/AdMediationView.h"
 #include "platform/Animator.h"
 #include "platform/BarButtonItem.h"
 #include "platform/Button.h"
@@ -44,6 +45,13 @@ protected:
         delegate = std::make_unique<AppDelegate>();
         ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions(nullptr, {}));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+        // The main screen's own banner strip settles first: its first banner slides in.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                return adView && adView->mediationView() &&
+                       adView->mediationView()->currentBanner();
+            },
+            10000));
         finishAnimations();
     }
 
