@@ -9,6 +9,7 @@
 #include "platform/Device.h"
 #include "platform/FontWarmUp.h"
 #include "platform/Screen.h"
+#include "platform/WebView.h"
 
 namespace platform {
 
@@ -70,6 +71,7 @@ int applicationMain(int argc, char* argv[], const ApplicationDescriptor& applica
                                                             "QT_QPA_PLATFORM=offscreen.\n"));
             return 1;
         }
+        prepareForWebViews();  // before the application object, or the engine crashes later
         fontWarmUp.emplace();
         ownApplication.emplace(argc, argv);  // takes Qt's own options out of argv
         adoptIdentity(application);
