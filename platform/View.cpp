@@ -190,7 +190,7 @@ void View::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     if (background_.isPattern()) {
         // The brush origin is the widget's top left, so the tiles start there.
-        painter.fillRect(rect(), QBrush(background_.patternImage()));
+        painter.fillRect(rect(), QBrush(background_.patternImage().pixmap()));
     } else {
         painter.fillRect(rect(), background_.color());
     }
