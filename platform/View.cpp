@@ -5,6 +5,8 @@
 
 #include "platform/Animator.h"
 #include "platform/ViewController.h"
+#include "platform/Window.h"
+#include "platform/WindowStage.h"
 
 namespace platform {
 
@@ -93,12 +95,16 @@ void View::layoutSubviewsForNewSize(Size oldSize) {
 }
 
 View* View::superview() const {
-    return qobject_cast<View*>(parentWidget());
+    QWidget* parent = parentWidget();
+    if (auto* stage = qobject_cast<WindowStage*>(parent)) return stage->host();
+    return qobject_cast<View*>(parent);
 }
 
 std::vector<View*> View::subviews() const {
     std::vector<View*> views;
-    for (QObject* child : children()) {
+    // Reading the children changes nothing; the hook is not const only because it hands out
+    // the widget that addSubview() changes.
+    for (QObject* child : const_cast<View*>(this)->subviewParent()->children()) {
         if (auto* view = qobject_cast<View*>(child)) views.push_back(view);
     }
     return views;
@@ -106,12 +112,13 @@ std::vector<View*> View::subviews() const {
 
 void View::addSubview(View* view) {
     if (view == nullptr || view == this) return;
-    if (view->parentWidget() == this) {
+    QWidget* parent = subviewParent();
+    if (view->parentWidget() == parent) {
         view->raise();
         return;
     }
     const bool hidden = isExplicitlyHidden(view);
-    view->setParent(this);  // Qt hides a widget that changes parent
+    view->setParent(parent);  // Qt hides a widget that changes parent
     view->setGeometry(view->presentation_.toDrawnRect());
     if (!hidden) view->show();
 }

@@ -1,16 +1,137 @@
 #include "platform/Window.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWheelEvent>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
+#include <algorithm>
+#include <cmath>
 
+#include "platform/Screen.h"
 #include "platform/ViewController.h"
+#include "platform/WindowStage.h"
 
 namespace platform {
 
+namespace {
+
+qreal& initialScaleSetting() {
+    static qreal scale = 1.0;
+    return scale;
+}
+
+// Smaller than this a screen is no longer of use; the window stops shrinking there.
+constexpr qreal kMinimumScale = 0.25;
+// Room kept for the title bar that the desktop adds above the window.
+constexpr int kTitleBarAllowance = 40;
+
+bool isPointerEvent(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::Enter:
+        case QEvent::Leave:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool explicitlyHidden(const QWidget* widget) {
+    return widget->testAttribute(Qt::WA_WState_ExplicitShowHide) &&
+           widget->testAttribute(Qt::WA_WState_Hidden);
+}
+
+}  // namespace
+
 Window::Window(const Rect& frame) : View(frame, nullptr) {
     setWindowTitle(QStringLiteral("Battery Estimator"));
-    // A phone's screen does not change size; neither does its window here.
-    setFixedSize(frame.toDrawnRect().size());
+    setMinimumSize(pixelSizeFor(kMinimumScale));
+    qreal scale = initialScaleSetting();
+    if (!(scale > 0.0)) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        scale =
+            screen != nullptr ? scaleToFit(frame.size(), screen->availableGeometry().size()) : 1.0;
+    }
+    setScale(scale);
+}
+
+Window::~Window() {
+    // The views go first, while the window they belong to is still whole.
+    stage_.reset();
+}
+
+void Window::setInitialScale(qreal scale) {
+    initialScaleSetting() = scale;
+}
+
+qreal Window::scaleToFit(Size screen, QSize available) {
+    if (!(screen.width > 0.0f) || !(screen.height > 0.0f)) return 1.0;
+    const qreal across = available.width() / static_cast<qreal>(screen.width);
+    const qreal down =
+        (available.height() - kTitleBarAllowance) / static_cast<qreal>(screen.height);
+    return std::clamp(std::min(across, down), kMinimumScale, 1.0);
+}
+
+QSize Window::pixelSizeFor(qreal scale) const {
+    const Rect f = frame();
+    return {static_cast<int>(std::lround(static_cast<qreal>(f.width) * scale)),
+            static_cast<int>(std::lround(static_cast<qreal>(f.height) * scale))};
+}
+
+QTransform Window::screenTransform() const {
+    const Rect f = frame();
+    const qreal dx = (width() - static_cast<qreal>(f.width) * scale_) / 2.0;
+    const qreal dy = (height() - static_cast<qreal>(f.height) * scale_) / 2.0;
+    return QTransform::fromTranslate(std::max(0.0, dx), std::max(0.0, dy)).scale(scale_, scale_);
+}
+
+void Window::setScale(qreal scale) {
+    if (!(scale > 0.0)) return;
+    settingScale_ = true;
+    applyScale(scale);
+    resize(pixelSizeFor(scale));
+    settingScale_ = false;
+}
+
+void Window::applyScale(qreal scale) {
+    scale_ = scale;
+    if (Screen* screen = Screen::mainScreen()) screen->setWindowScale(scale);
+    const bool staged = std::abs(scale - 1.0) > 1e-6;
+    if (staged && !stage_) {
+        stage_ = std::make_unique<WindowStage>(this);
+        stage_->setGeometry(bounds().toDrawnRect());
+        moveViews(this, stage_.get());
+        if (isVisible()) stage_->show();
+    } else if (!staged && stage_) {
+        moveViews(stage_.get(), this);
+        stage_.reset();
+    }
+    update();
+}
+
+void Window::moveViews(QWidget* from, QWidget* to) {
+    const QObjectList children = from->children();  // in stacking order, bottom first
+    for (QObject* child : children) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget == nullptr || widget->isWindow()) continue;
+        const bool hidden = explicitlyHidden(widget);
+        widget->setParent(to);  // keeps the geometry; Qt hides a widget that changes parent
+        if (!hidden) widget->show();
+    }
+}
+
+QWidget* Window::subviewParent() {
+    return stage_ ? static_cast<QWidget*>(stage_.get()) : this;
 }
 
 void Window::setRootViewController(ViewController* controller) {
@@ -35,6 +156,15 @@ void Window::makeKeyAndVisible() {
     if (appearing && root != nullptr) root->viewDidAppear(false);
 }
 
+void Window::stageNeedsDisplay(const QRegion& region) {
+    const QTransform transform = screenTransform();
+    QRegion changed;
+    for (const QRect& r : region) {
+        changed += transform.mapRect(QRectF(r)).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    update(changed);
+}
+
 void Window::changeEvent(QEvent* event) {
     View::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange) return;
@@ -42,6 +172,97 @@ void Window::changeEvent(QEvent* event) {
     const bool was = change->oldState().testFlag(Qt::WindowMinimized);
     const bool is = windowState().testFlag(Qt::WindowMinimized);
     if (was != is) Q_EMIT minimizedChanged(is);
+}
+
+// The user resized the window: the screen takes the largest scale that fits it.
+void Window::resizeEvent(QResizeEvent* event) {
+    View::resizeEvent(event);
+    if (settingScale_) return;
+    const Rect f = frame();
+    const qreal across = width() / static_cast<qreal>(f.width);
+    const qreal down = height() / static_cast<qreal>(f.height);
+    applyScale(std::max(kMinimumScale, std::min(across, down)));
+}
+
+void Window::paintEvent(QPaintEvent* event) {
+    if (!stage_) {
+        View::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    const QTransform transform = screenTransform();
+    const QRect shown = transform.mapRect(QRectF(bounds().toQRectF())).toAlignedRect();
+    // Beside a screen that does not fill the window: plain black, as around a device's screen.
+    for (const QRect& r : event->region().subtracted(shown)) painter.fillRect(r, Qt::black);
+    const QTransform back = transform.inverted();
+    QRegion source;
+    for (const QRect& r : event->region()) {
+        source += back.mapRect(QRectF(r)).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    painter.setTransform(transform);
+    painter.setClipRegion(event->region(), Qt::NoClip);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    stage_->renderForHost(painter, source & stage_->rect());
+}
+
+void Window::showEvent(QShowEvent* event) {
+    View::showEvent(event);
+    if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
+    if (stage_) stage_->show();
+}
+
+void Window::hideEvent(QHideEvent* event) {
+    View::hideEvent(event);
+    if (stage_) stage_->hide();
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event) {
+    if (stage_ && watched == windowHandle() && isPointerEvent(event->type())) {
+        return forwardToStage(event);
+    }
+    return View::eventFilter(watched, event);
+}
+
+// Pointer input reaches the stage's own window, in points, so that Qt picks the view under the
+// pointer and keeps a pressed view's moves and release, as it does for any window.
+bool Window::forwardToStage(QEvent* event) {
+    QWindow* target = stage_->windowHandle();
+    if (target == nullptr) return false;
+    const QTransform back = screenTransform().inverted();
+    switch (event->type()) {
+        case QEvent::Wheel: {
+            const auto* wheel = static_cast<QWheelEvent*>(event);
+            const QPointF at = back.map(wheel->position());
+            QWheelEvent mapped(at, stage_->mapToGlobal(at), wheel->pixelDelta(),
+                               wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                               wheel->phase(), wheel->inverted(), wheel->source(),
+                               wheel->pointingDevice());
+            mapped.setTimestamp(wheel->timestamp());
+            QCoreApplication::sendEvent(target, &mapped);
+            return true;
+        }
+        case QEvent::Enter: {
+            const auto* enter = static_cast<QEnterEvent*>(event);
+            const QPointF at = back.map(enter->position());
+            QEnterEvent mapped(at, at, stage_->mapToGlobal(at), enter->pointingDevice());
+            QCoreApplication::sendEvent(target, &mapped);
+            return true;
+        }
+        case QEvent::Leave: {
+            QEvent mapped(QEvent::Leave);
+            QCoreApplication::sendEvent(target, &mapped);
+            return true;
+        }
+        default: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPointF at = back.map(mouse->position());
+            QMouseEvent mapped(mouse->type(), at, at, stage_->mapToGlobal(at), mouse->button(),
+                               mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+            mapped.setTimestamp(mouse->timestamp());
+            QCoreApplication::sendEvent(target, &mapped);
+            return true;
+        }
+    }
 }
 
 }  // namespace platform

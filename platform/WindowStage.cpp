@@ -1,0 +1,30 @@
+#include "platform/WindowStage.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "platform/Window.h"
+
+namespace platform {
+
+WindowStage::WindowStage(Window* host) : host_(host) {
+    setAttribute(Qt::WA_DontShowOnScreen);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+}
+
+void WindowStage::renderForHost(QPainter& painter, const QRegion& region) {
+    rendering_ = true;
+    render(&painter, QPoint(), region, QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    rendering_ = false;
+}
+
+bool WindowStage::event(QEvent* event) {
+    // Qt tells the stage of every part of it that needs painting (the stage's paint event
+    // covers its views' changes too); the window repaints that part at its scale.
+    if (event->type() == QEvent::Paint && !rendering_) {
+        host_->stageNeedsDisplay(static_cast<QPaintEvent*>(event)->region());
+    }
+    return QWidget::event(event);
+}
+
+}  // namespace platform
