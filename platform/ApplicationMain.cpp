@@ -7,6 +7,7 @@
 #include "platform/Configuration.h"
 #include "platform/Device.h"
 #include "platform/Screen.h"
+#include "platform/Window.h"
 
 namespace platform {
 
@@ -82,6 +83,7 @@ int applicationMain(int argc, char* argv[], const DelegateFactory& makeDelegate)
         device.setMachineIdentifier(configuration.machineIdentifier);
     }
     Screen::setMainScreenBounds(screenBoundsFor(configuration.idiom));
+    Window::setInitialScale(configuration.scale > 0.0 ? configuration.scale : Window::fitScale);
 
     Application application(makeDelegate(), QVariantMap{});
     // Launching finishes on the loop's first pass, as on the phone.

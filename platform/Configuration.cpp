@@ -35,7 +35,13 @@ Configuration::ParseResult Configuration::parse(const QStringList& arguments, Co
         QStringLiteral("pad-ad-key"),
         QStringLiteral("Ad-mediation application key for tablets (32 hex digits)."),
         QStringLiteral("key"), into.padAdKey);
-    parser.addOptions({idiomOption, machineOption, serverOption, phoneKeyOption, padKeyOption});
+    const QCommandLineOption scaleOption(
+        QStringLiteral("scale"),
+        QStringLiteral("Window pixels per point, from 0.25 to 4 (default: as large as fits the "
+                       "screen, at most 1)."),
+        QStringLiteral("factor"));
+    parser.addOptions(
+        {idiomOption, machineOption, scaleOption, serverOption, phoneKeyOption, padKeyOption});
 
     ParseResult result;
     if (!parser.parse(arguments)) {
@@ -58,6 +64,18 @@ Configuration::ParseResult Configuration::parse(const QStringList& arguments, Co
         result.ok = false;
         result.error = QStringLiteral("--idiom takes phone or pad, not \"%1\".").arg(idiom);
         return result;
+    }
+
+    if (parser.isSet(scaleOption)) {
+        bool number = false;
+        const double scale = parser.value(scaleOption).toDouble(&number);
+        if (!number || !(scale >= 0.25 && scale <= 4.0)) {
+            result.ok = false;
+            result.error = QStringLiteral("--scale takes a number from 0.25 to 4, not \"%1\".")
+                               .arg(parser.value(scaleOption));
+            return result;
+        }
+        into.scale = scale;
     }
 
     static const QRegularExpression adKey(QStringLiteral("^[0-9a-f]{32}$"));

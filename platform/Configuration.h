@@ -12,6 +12,7 @@ enum class UserInterfaceIdiom { Phone, Pad };
 struct Configuration {
     UserInterfaceIdiom idiom = UserInterfaceIdiom::Phone;
     QString machineIdentifier;  // empty: the real one (uname's machine field)
+    double scale = 0.0;         // window pixels per point; 0: as large as fits the screen
     QString serverBase = QStringLiteral("http://localhost:8080/applications/zuvAds");
     QString phoneAdKey = QStringLiteral("00000000000000000000000000000000");
     QString padAdKey = QStringLiteral("00000000000000000000000000000000");

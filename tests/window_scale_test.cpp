@@ -6,6 +6,7 @@
 #include <QTest>
 #include <optional>
 
+#include "platform/Configuration.h"
 #include "platform/Label.h"
 #include "platform/Window.h"
 #include "support/MainScreenFixture.h"
@@ -123,6 +124,35 @@ TEST(WindowScale, TheLargestScaleThatFitsButNeverAboveOne) {
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(Window::scaleToFit(c.screen, c.available), c.scale)
             << c.available.width() << "x" << c.available.height();
+    }
+}
+
+TEST(WindowScale, TheScaleOptionTakesAFactorFromAQuarterToFour) {
+    const struct {
+        QStringList arguments;
+        bool ok;
+        double scale;
+    } cases[] = {
+        {{}, true, 0.0},  // none given: as large as fits
+        {{"--scale", "0.5"}, true, 0.5},
+        {{"--scale=2"}, true, 2.0},
+        {{"--scale", "0.25"}, true, 0.25},
+        {{"--scale", "4"}, true, 4.0},
+        {{"--scale", "0.2"}, false, 0.0},
+        {{"--scale", "5"}, false, 0.0},
+        {{"--scale", "-1"}, false, 0.0},
+        {{"--scale", "big"}, false, 0.0},
+        {{"--scale", "nan"}, false, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        Configuration configuration;
+        const auto result = Configuration::parse(
+            QStringList{QStringLiteral("battery-estimator")} + c.arguments, configuration);
+        EXPECT_EQ(result.ok, c.ok);
+        if (c.ok) {
+            EXPECT_EQ(configuration.scale, c.scale);
+        }
     }
 }
 
