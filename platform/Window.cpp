@@ -12,6 +12,7 @@
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/Screen.h"
 #include "platform/ViewController.h"
@@ -157,6 +158,7 @@ void Window::makeKeyAndVisible() {
 }
 
 void Window::stageNeedsDisplay(const QRegion& region) {
+    stageChanged_ += region;
     const QTransform transform = screenTransform();
     QRegion changed;
     for (const QRect& r : region) {
@@ -189,20 +191,32 @@ void Window::paintEvent(QPaintEvent* event) {
         View::paintEvent(event);
         return;
     }
+    drawStageChanges();
     QPainter painter(this);
     const QTransform transform = screenTransform();
-    const QRect shown = transform.mapRect(QRectF(bounds().toQRectF())).toAlignedRect();
+    const QRectF shown = transform.mapRect(bounds().toQRectF());
     // Beside a screen that does not fill the window: plain black, as around a device's screen.
-    for (const QRect& r : event->region().subtracted(shown)) painter.fillRect(r, Qt::black);
-    const QTransform back = transform.inverted();
-    QRegion source;
-    for (const QRect& r : event->region()) {
-        source += back.mapRect(QRectF(r)).toAlignedRect().adjusted(-1, -1, 1, 1);
+    for (const QRect& r : event->region().subtracted(shown.toAlignedRect()))
+        painter.fillRect(r, Qt::black);
+    painter.drawImage(shown, stageImage_);
+}
+
+// The stage is drawn into an image at the window's own pixel density, so text and images come
+// out sharp at any scale, and only its changed parts are drawn again.
+void Window::drawStageChanges() {
+    const qreal ratio = scale_ * devicePixelRatioF();
+    const QSize pixels(static_cast<int>(std::ceil(static_cast<qreal>(frame().width) * ratio)),
+                       static_cast<int>(std::ceil(static_cast<qreal>(frame().height) * ratio)));
+    if (stageImage_.size() != pixels || stageImageRatio_ != ratio) {
+        stageImage_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        stageImage_.fill(Qt::black);
+        stageImageRatio_ = ratio;
+        stageChanged_ = stage_->rect();
     }
-    painter.setTransform(transform);
-    painter.setClipRegion(event->region(), Qt::NoClip);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    stage_->renderForHost(painter, source & stage_->rect());
+    stageChanged_ &= stage_->rect();
+    if (stageChanged_.isEmpty()) return;
+    const QRegion changed = std::exchange(stageChanged_, QRegion());
+    for (const QRect& r : changed) stage_->renderForHost(stageImage_, ratio, r);
 }
 
 void Window::showEvent(QShowEvent* event) {

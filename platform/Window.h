@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QTransform>
 #include <memory>
 
@@ -65,10 +67,16 @@ private:
     void moveViews(QWidget* from, QWidget* to);
     bool forwardToStage(QEvent* event);
     QSize pixelSizeFor(qreal scale) const;
+    void drawStageChanges();
 
     QPointer<ViewController> root_;
     qreal scale_ = 1.0;
     std::unique_ptr<WindowStage> stage_;  // only while the scale is not 1
+    // The stage as drawn at the window's pixels, and the part of it (in points) drawn anew at
+    // the next paint.
+    QImage stageImage_;
+    qreal stageImageRatio_ = 0.0;
+    QRegion stageChanged_;
     bool settingScale_ = false;
 };
 

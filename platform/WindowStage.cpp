@@ -12,9 +12,12 @@ WindowStage::WindowStage(Window* host) : host_(host) {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
 }
 
-void WindowStage::renderForHost(QPainter& painter, const QRegion& region) {
+void WindowStage::renderForHost(QImage& image, qreal pixelsPerPoint, const QRegion& region) {
     rendering_ = true;
-    render(&painter, QPoint(), region, QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    QPainter painter(&image);
+    painter.scale(pixelsPerPoint, pixelsPerPoint);
+    render(&painter, region.boundingRect().topLeft(), region,
+           QWidget::DrawWindowBackground | QWidget::DrawChildren);
     rendering_ = false;
 }
 

@@ -18,8 +18,8 @@ public:
 
     Window* host() const { return host_; }
 
-    // Draws `region` (in points) with `painter`, whose transform takes points to the window.
-    void renderForHost(QPainter& painter, const QRegion& region);
+    // Draws `region` (in points) into `image` at `pixelsPerPoint`.
+    void renderForHost(QImage& image, qreal pixelsPerPoint, const QRegion& region);
 
 protected:
     bool event(QEvent* event) override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QScreen>
 #include <QTest>
 #include <optional>
 
@@ -84,6 +85,27 @@ TEST(WindowScale, TheScreenIsDrawnWholeAtTheScale) {
     EXPECT_EQ(drawn.pixelColor(65, 110), QColor(250, 10, 10));  // the target, at half its point
     EXPECT_EQ(drawn.pixelColor(20, 20), QColor(20, 30, 40));
     EXPECT_EQ(drawn.pixelColor(159, 239), QColor(20, 30, 40));  // the screen's far corner
+}
+
+// What reaches the screen (the window's own frame), after views change: only the changed parts
+// are drawn again, at the window's scale.
+TEST(WindowScale, ChangedViewsAreRedrawnAtTheScale) {
+    ScaledScreen screen(0.5);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen.window));
+    const auto frameShows = [&](QPoint at, QColor colour) {
+        return QTest::qWaitFor([&] {
+            return screen.window.screen()
+                       ->grabWindow(screen.window.winId())
+                       .toImage()
+                       .pixelColor(at) == colour;
+        });
+    };
+    EXPECT_TRUE(frameShows({65, 110}, QColor(250, 10, 10)));
+    screen.target->setBackgroundColor(Color(QColor(10, 250, 10)));
+    EXPECT_TRUE(frameShows({65, 110}, QColor(10, 250, 10)));
+    screen.target->setFrame(Rect{10, 20, 60, 40});  // moved: drawn at its new place only
+    EXPECT_TRUE(frameShows({20, 20}, QColor(10, 250, 10)));
+    EXPECT_TRUE(frameShows({65, 110}, QColor(20, 30, 40)));
 }
 
 TEST(WindowScale, ResizingKeepsTheAspectRatioAndCentresTheScreen) {
