@@ -84,6 +84,11 @@ int applicationMain(int argc, char* argv[], const DelegateFactory& makeDelegate)
     }
     Screen::setMainScreenBounds(screenBoundsFor(configuration.idiom));
     Window::setInitialScale(configuration.scale > 0.0 ? configuration.scale : Window::fitScale);
+    // Windows made after the loop (in tests, by the next program run in the process) start at
+    // the default scale again.
+    struct DefaultScaleAfterwards {
+        ~DefaultScaleAfterwards() { Window::setInitialScale(1.0); }
+    } defaultScaleAfterwards;
 
     Application application(makeDelegate(), QVariantMap{});
     // Launching finishes on the loop's first pass, as on the phone.

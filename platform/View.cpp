@@ -196,6 +196,10 @@ void View::paintEvent(QPaintEvent* /*event*/) {
     if (background_.isClear()) return;
     QPainter painter(this);
     if (background_.isPattern()) {
+        // Drawn at a scale (a scaled window), the tiles are filtered so thin lines stay; at
+        // 1:1 there is nothing to filter.
+        if (painter.deviceTransform().isScaling())
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
         // The brush origin is the widget's top left, so the tiles start there.
         painter.fillRect(rect(), QBrush(background_.patternImage().pixmap()));
     } else {

@@ -18,19 +18,19 @@ draw_both() {
 # The battery fill, shown as a repeating pattern from the bar's left edge: cells of a gradient
 # with a separator at each cell's left edge. The tile holds whole cells, so that a full bar ends
 # on a cell's edge.
-fill() {  # scale file tileWidth height cells
-    local s=$1 out=$2 w=$(( $3 * $1 )) h=$(( $4 * $1 )) cells=$5 draw="" i cw
+fill() {  # scale file tileWidth height cells separatorWidth
+    local s=$1 out=$2 w=$(( $3 * $1 )) h=$(( $4 * $1 )) cells=$5 sw=$(( $6 * $1 )) draw="" i cw
     cw=$(( w / cells ))
     for (( i = 0; i < cells; i++ )); do
-        draw+="rectangle $(( i * cw )),0 $(( i * cw + s - 1 )),$(( h - 1 )) "
+        draw+="rectangle $(( i * cw )),0 $(( i * cw + sw - 1 )),$(( h - 1 )) "
     done
     convert -depth 8 -size "${w}x${h}" gradient:'#7be07b'-'#1f9d3a' +antialias \
         -fill '#15702a' -draw "$draw" \
         -fill '#a8eca8' -draw "rectangle 0,$(( 3 * s )) $(( w - 1 )),$(( 4 * s - 1 ))" \
-        -colors 64 "PNG8:$out"
+        +dither -colors 64 "PNG8:$out"
 }
-draw_both Battery_Full fill 157 100 5      # the phone's bar, 157 x 100: five cells in one tile
-draw_both Battery_Full-Pad fill 71 341 1   # the tablet's bar, 497 x 341: seven cells of 71
+draw_both Battery_Full fill 157 100 5 1     # the phone's bar, 157 x 100: five cells in one tile
+draw_both Battery_Full-Pad fill 71 341 1 2  # the tablet's bar, 497 x 341: seven cells of 71
 
 # The battery's shell: a body whose opening is exactly the full bar, so a full bar leaves no
 # gap, and a terminal on the right, as wide as the body is off the screen's centre, so the whole
@@ -44,7 +44,7 @@ shell() {  # scale file openingWidth openingHeight border radius terminalWidth t
         -draw "roundrectangle $(( bw - r )),$(( (bh - th) / 2 )) $(( bw + tw - 1 )),$(( (bh + th) / 2 - 1 )) $(( r / 2 )),$(( r / 2 ))" \
         -draw "roundrectangle 0,0 $(( bw - 1 )),$(( bh - 1 )) $r,$r" \
         +antialias -fill '#2b3845' -draw "rectangle $b,$b $(( b + ow - 1 )),$(( b + oh - 1 ))" \
-        -colors 64 "PNG8:$out"
+        +dither -colors 64 "PNG8:$out"
 }
 draw_both Battery_Shell shell 157 100 4 10 17 40        # 182 x 108 at (69, 307)
 draw_both Battery_Shell-Pad shell 497 341 8 24 61 130   # 574 x 357 at (97, 483)
@@ -54,7 +54,7 @@ track() {  # scale file width height
     local s=$1 out=$2 w=$(( $3 * $1 )) h=$(( $4 * $1 ))
     convert -depth 8 -size "${w}x${h}" xc:none -fill '#9fb3c8' \
         -draw "roundrectangle 0,0 $(( w - 1 )),$(( h - 1 )) $(( h / 2 )),$(( h / 2 ))" \
-        -colors 64 "PNG8:$out"
+        +dither -colors 64 "PNG8:$out"
 }
 draw_both Scrol_Bar_Line track 16 8
 draw_both Scrol_Bar_Line-Pad track 24 12
@@ -63,7 +63,7 @@ thumb() {  # scale file diameter stroke
     local s=$1 out=$2 d=$(( $3 * $1 )) sw=$(( $4 * $1 ))
     local c=$(( d / 2 )) rr=$(( d / 2 - $4 * $1 / 2 - s ))
     convert -depth 8 -size "${d}x${d}" xc:none -fill '#ffffff' -stroke '#4a90d9' -strokewidth "$sw" \
-        -draw "circle $c,$c $c,$(( c - rr ))" -colors 64 "PNG8:$out"
+        -draw "circle $c,$c $c,$(( c - rr ))" +dither -colors 64 "PNG8:$out"
 }
 draw_both Scrol_Bar thumb 28 3
 draw_both Scrol_Bar-Pad thumb 44 4
