@@ -257,6 +257,13 @@ void View::endActiveTouch(TouchPhase phase, QPointF windowPosition) {
 
 bool View::event(QEvent* event) {
     switch (event->type()) {
+        case QEvent::Paint:
+            // A view on a scaled window's stage is drawn when the window draws the stage.
+            if (const auto* stage = qobject_cast<const WindowStage*>(window());
+                stage != nullptr && !stage->isRenderingForHost()) {
+                return true;
+            }
+            break;
         case QEvent::Hide:
         case QEvent::WindowBlocked:
         case QEvent::UngrabMouse:

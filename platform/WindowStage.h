@@ -17,6 +17,9 @@ public:
     explicit WindowStage(Window* host);
 
     Window* host() const { return host_; }
+    // Whether a paint of the stage's views now goes to the window (else it would only fill the
+    // stage's own buffer, which nobody sees).
+    bool isRenderingForHost() const { return rendering_; }
 
     // Draws `region` (in points) into `image` at `pixelsPerPoint`.
     void renderForHost(QImage& image, qreal pixelsPerPoint, const QRegion& region);
