@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QScreen>
 #include <QTest>
+#include <QWheelEvent>
 #include <optional>
+#include <vector>
 
 #include "platform/Configuration.h"
 #include "platform/Label.h"
@@ -85,6 +87,33 @@ TEST(WindowScale, TheScreenIsDrawnWholeAtTheScale) {
     EXPECT_EQ(drawn.pixelColor(65, 110), QColor(250, 10, 10));  // the target, at half its point
     EXPECT_EQ(drawn.pixelColor(20, 20), QColor(20, 30, 40));
     EXPECT_EQ(drawn.pixelColor(159, 239), QColor(20, 30, 40));  // the screen's far corner
+}
+
+// Notes the wheel events that reach a widget, where they arrive.
+class WheelSpy : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Wheel)
+            at.push_back(static_cast<QWheelEvent*>(event)->position());
+        return false;
+    }
+    std::vector<QPointF> at;
+};
+
+TEST(WindowScale, TheMouseWheelReachesTheViewUnderItInPoints) {
+    ScaledScreen screen(0.5);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen.window));
+    WheelSpy spy;
+    screen.target->installEventFilter(&spy);
+    QWindow* handle = screen.window.windowHandle();
+    const QPointF over = QPointF(screen.inWindow({120, 230}));
+    QWheelEvent wheel(over, handle->mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(handle, &wheel);
+    ASSERT_EQ(spy.at.size(), 1u);
+    EXPECT_NEAR(spy.at[0].x(), 20.0, 2.0);
+    EXPECT_NEAR(spy.at[0].y(), 30.0, 2.0);
 }
 
 // What reaches the screen (the window's own frame), after views change: only the changed parts
