@@ -55,7 +55,7 @@ bool explicitlyHidden(const QWidget* widget) {
 }  // namespace
 
 Window::Window(const Rect& frame) : View(frame, nullptr) {
-    setWindowTitle(QStringLiteral("Battery Estimator"));
+    setWindowTitle(QGuiApplication::applicationDisplayName());
     setMinimumSize(pixelSizeFor(kMinimumScale));
     qreal scale = initialScaleSetting();
     if (!(scale > 0.0)) {

@@ -4,6 +4,8 @@
 
 #include "support/MainScreenFixture.h"
 
+using test_support::MainScreenFixture;
+
 namespace {
 
 using platform::Rect;

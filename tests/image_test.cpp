@@ -11,7 +11,7 @@
 #include "platform/Image.h"
 #include "platform/Slider.h"
 #include "platform/View.h"
-#include "support/window_input.h"
+#include "support/WindowInput.h"
 
 using namespace platform;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/PickerView.h"
-#include "support/window_input.h"
+#include "support/WindowInput.h"
 
 using namespace platform;
 using namespace test_support;

@@ -13,9 +13,11 @@
 #include "platform/Label.h"
 #include "platform/Window.h"
 #include "support/MainScreenFixture.h"
-#include "support/window_input.h"
+#include "support/WindowInput.h"
 
 using namespace platform;
+
+using test_support::MainScreenFixture;
 
 namespace {
 
@@ -199,7 +201,7 @@ TEST(WindowScale, TheScaleOptionTakesAFactorFromAQuarterToFour) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         Configuration configuration;
         const auto result = Configuration::parse(
-            QStringList{QStringLiteral("battery-estimator")} + c.arguments, configuration);
+            QStringList{QStringLiteral("battery-estimator")} + c.arguments, configuration, {});
         EXPECT_EQ(result.ok, c.ok);
         if (c.ok) {
             EXPECT_EQ(configuration.scale, c.scale);
