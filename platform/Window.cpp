@@ -93,7 +93,9 @@ QTransform Window::screenTransform() const {
     const Rect f = frame();
     const qreal dx = (width() - static_cast<qreal>(f.width) * scale_) / 2.0;
     const qreal dy = (height() - static_cast<qreal>(f.height) * scale_) / 2.0;
-    return QTransform::fromTranslate(std::max(0.0, dx), std::max(0.0, dy)).scale(scale_, scale_);
+    // Whole pixels from the window's edge, so the screen's pixels meet the window's.
+    return QTransform::fromTranslate(std::floor(std::max(0.0, dx)), std::floor(std::max(0.0, dy)))
+        .scale(scale_, scale_);
 }
 
 void Window::setScale(qreal scale) {

@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPalette>
 
 #include "platform/Window.h"
 
@@ -10,6 +11,11 @@ namespace platform {
 WindowStage::WindowStage(Window* host) : host_(host) {
     setAttribute(Qt::WA_DontShowOnScreen);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    // Whatever no view covers (a last part-pixel at some scales) is black like the window's
+    // surround.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    setPalette(palette);
 }
 
 void WindowStage::renderForHost(QImage& image, qreal pixelsPerPoint, const QRegion& region) {
