@@ -37,7 +37,7 @@ QPixmap readPixmap(const QString& path, qreal scale) {
     return pixmap;
 }
 
-int pixels(float points, qreal scale) {
+int toPixels(float points, qreal scale) {
     return static_cast<int>(std::lround(static_cast<qreal>(points) * scale));
 }
 
@@ -56,15 +56,36 @@ Image Image::imageNamed(const QString& name) {
 
 Image Image::imageNamed(const QString& name, qreal devicePixelRatio) {
     const Bundle& bundle = Bundle::mainBundle();
+    Image image;
     if (devicePixelRatio > 1.0) {
         const QString dense = bundle.pathForResource(doubleDensityName(name), {});
-        if (!dense.isEmpty()) {
-            if (QPixmap pixmap = readPixmap(dense, 2.0); !pixmap.isNull()) return Image(pixmap);
-        }
+        if (!dense.isEmpty()) image.pixmap_ = readPixmap(dense, 2.0);
     }
-    const QString path = bundle.pathForResource(name, {});
-    if (path.isEmpty()) return {};
-    return Image(readPixmap(path, 1.0));
+    if (image.pixmap_.isNull()) {
+        const QString path = bundle.pathForResource(name, {});
+        if (path.isEmpty()) return {};
+        image.pixmap_ = readPixmap(path, 1.0);
+        if (image.pixmap_.isNull()) return {};
+    }
+    image.name_ = name;
+    return image;
+}
+
+const QPixmap& Image::pixmapFor(qreal pixelsPerPoint) const {
+    if (pixelsPerPoint <= scale() || name_.isEmpty()) return pixmap_;
+    if (!dense_) {
+        const QString path = Bundle::mainBundle().pathForResource(doubleDensityName(name_), {});
+        dense_ = path.isEmpty() ? QPixmap() : readPixmap(path, 2.0);
+    }
+    return dense_->isNull() ? pixmap_ : *dense_;
+}
+
+qreal Image::pixelsPerPoint(const QPainter& painter) {
+    const QPaintDevice* device = painter.device();
+    const qreal density = device != nullptr ? device->devicePixelRatio() : 1.0;
+    const QTransform& world = painter.worldTransform();
+    return density *
+           std::max(std::hypot(world.m11(), world.m12()), std::hypot(world.m21(), world.m22()));
 }
 
 Size Image::size() const {
@@ -81,17 +102,18 @@ Image Image::resizableImageWithCapInsets(EdgeInsets capInsets) const {
 
 void Image::drawInRect(QPainter& painter, const QRectF& target) const {
     if (pixmap_.isNull() || target.isEmpty()) return;
+    const QPixmap& pixels = pixmapFor(pixelsPerPoint(painter));
     if (!resizable_) {
-        painter.drawPixmap(target, pixmap_, QRectF(pixmap_.rect()));
+        painter.drawPixmap(target, pixels, QRectF(pixels.rect()));
         return;
     }
     // The caps are drawn at their own size, whatever the target's; only the middle stretches.
-    const qreal s = scale();
-    const QMargins source(pixels(capInsets_.left, s), pixels(capInsets_.top, s),
-                          pixels(capInsets_.right, s), pixels(capInsets_.bottom, s));
+    const qreal s = pixels.devicePixelRatio();
+    const QMargins source(toPixels(capInsets_.left, s), toPixels(capInsets_.top, s),
+                          toPixels(capInsets_.right, s), toPixels(capInsets_.bottom, s));
     const QMargins drawn(whole(capInsets_.left), whole(capInsets_.top), whole(capInsets_.right),
                          whole(capInsets_.bottom));
-    qDrawBorderPixmap(&painter, target.toRect(), drawn, pixmap_, pixmap_.rect(), source);
+    qDrawBorderPixmap(&painter, target.toRect(), drawn, pixels, pixels.rect(), source);
 }
 
 }  // namespace platform

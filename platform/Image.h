@@ -2,6 +2,7 @@
 
 #include <QPixmap>
 #include <QString>
+#include <optional>
 
 #include "platform/Geometry.h"
 
@@ -38,6 +39,11 @@ public:
     Size size() const;  // in points
     qreal scale() const { return pixmap_.isNull() ? 1.0 : pixmap_.devicePixelRatio(); }
     const QPixmap& pixmap() const { return pixmap_; }
+    // The pixels to draw where a point takes `pixelsPerPoint` pixels: an image of the bundle
+    // loaded at 1x (the window was then at scale 1) brings its 2x twin once it is drawn larger.
+    const QPixmap& pixmapFor(qreal pixelsPerPoint) const;
+    // Pixels per point that `painter` draws at.
+    static qreal pixelsPerPoint(const QPainter& painter);
 
     Image resizableImageWithCapInsets(EdgeInsets capInsets) const;
     EdgeInsets capInsets() const { return capInsets_; }
@@ -48,6 +54,8 @@ public:
 
 private:
     QPixmap pixmap_;
+    QString name_;                          // the bundle's name for it, if it came from the bundle
+    mutable std::optional<QPixmap> dense_;  // the 2x twin, once looked for
     EdgeInsets capInsets_;
     bool resizable_ = false;
 };

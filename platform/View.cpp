@@ -205,7 +205,8 @@ void View::paintEvent(QPaintEvent* /*event*/) {
         if (painter.deviceTransform().isScaling())
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
         // The brush origin is the widget's top left, so the tiles start there.
-        painter.fillRect(rect(), QBrush(background_.patternImage().pixmap()));
+        const Image& tile = background_.patternImage();
+        painter.fillRect(rect(), QBrush(tile.pixmapFor(Image::pixelsPerPoint(painter))));
     } else {
         painter.fillRect(rect(), background_.color());
     }

@@ -51,6 +51,27 @@ TEST(ImageNamed, FallsBackToTheSingleDensityImageAndRefusesPaths) {
     Bundle::mainBundle().setResourcePath(original);
 }
 
+TEST(ImageNamed, ABundleImageDrawnLargerBringsItsDoubleDensityTwin) {
+    const Image image = Image::imageNamed(QStringLiteral("Battery_Shell.png"), 1.0);
+    ASSERT_EQ(image.scale(), 1.0);
+    EXPECT_EQ(image.pixmapFor(1.0).devicePixelRatio(), 1.0);
+    EXPECT_EQ(image.pixmapFor(1.5).devicePixelRatio(), 2.0);
+    EXPECT_EQ(image.pixmapFor(1.5).size(), QSize(364, 216));
+    // An image that did not come from the bundle has no twin.
+    const Image drawn(QPixmap(10, 10));
+    EXPECT_EQ(drawn.pixmapFor(2.0).size(), QSize(10, 10));
+
+    // Where a painter draws a point across more than a pixel: a dense device, or a scale.
+    QImage dense(20, 20, QImage::Format_ARGB32_Premultiplied);
+    dense.setDevicePixelRatio(2.0);
+    QPainter densePainter(&dense);
+    EXPECT_DOUBLE_EQ(Image::pixelsPerPoint(densePainter), 2.0);
+    QImage plain(20, 20, QImage::Format_ARGB32_Premultiplied);
+    QPainter scaledPainter(&plain);
+    scaledPainter.scale(1.5, 1.5);
+    EXPECT_DOUBLE_EQ(Image::pixelsPerPoint(scaledPainter), 1.5);
+}
+
 // Draws `image` stretched to `width` x its height onto a transparent canvas.
 QImage drawnAt(const Image& image, int width) {
     const int height = static_cast<int>(image.size().height);
