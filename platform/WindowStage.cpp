@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPalette>
 
+#include "platform/View.h"
 #include "platform/Window.h"
 
 namespace platform {
@@ -27,7 +28,24 @@ void WindowStage::renderForHost(QImage& image, qreal pixelsPerPoint, const QRegi
     rendering_ = false;
 }
 
+// Widgets of Qt's own among the views (a web page) may draw through textures that Qt composes
+// without a paint event; whenever the stage is told to update, their area is drawn again too.
+void WindowStage::noteForeignWidgets() {
+    QRegion region;
+    const QList<QWidget*> widgets = findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        QWidget* parent = widget->parentWidget();
+        if (qobject_cast<View*>(widget) != nullptr || qobject_cast<View*>(parent) == nullptr ||
+            !widget->isVisible()) {
+            continue;
+        }
+        region += QRect(widget->mapTo(this, QPoint()), widget->size());
+    }
+    if (!region.isEmpty()) host_->stageNeedsDisplay(region);
+}
+
 bool WindowStage::event(QEvent* event) {
+    if (event->type() == QEvent::UpdateRequest && !rendering_) noteForeignWidgets();
     // Qt tells the stage of every part of it that needs painting (the stage's paint event
     // covers its views' changes too); the window repaints that part at its scale.
     if (event->type() == QEvent::Paint && !rendering_) {

@@ -28,6 +28,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void noteForeignWidgets();
+
     Window* host_;
     bool rendering_ = false;
 };
