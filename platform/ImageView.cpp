@@ -2,7 +2,6 @@
 
 #include <QPainter>
 
-#include "platform/Bundle.h"
 #include "platform/Log.h"
 
 namespace platform {
@@ -11,14 +10,14 @@ ImageView::ImageView(const Rect& frame, QWidget* parent) : View(frame, parent) {
     setUserInteractionEnabled(false);
 }
 
-void ImageView::setImage(const QPixmap& image) {
+void ImageView::setImage(const Image& image) {
     image_ = image;
     update();
 }
 
 void ImageView::setImageName(const QString& name) {
     imageName_ = name;
-    QPixmap image = name.isEmpty() ? QPixmap() : imageNamed(name);
+    Image image = name.isEmpty() ? Image() : Image::imageNamed(name);
     if (!name.isEmpty() && image.isNull()) log(QStringLiteral("No image named %1").arg(name));
     setImage(image);
 }
@@ -28,7 +27,7 @@ void ImageView::paintEvent(QPaintEvent* event) {
     if (image_.isNull()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), image_);
+    image_.drawInRect(painter, QRectF(rect()));
 }
 
 }  // namespace platform
