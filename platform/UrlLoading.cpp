@@ -152,7 +152,7 @@ using Event = std::variant<ResponseEvent, DataEvent, FinishEvent, FailureEvent>;
 class UrlConnection::Private : public QObject {
 public:
     explicit Private(UrlConnection& owner) : owner_(owner) {}
-    ~Private() override { detachReply(); }
+    ~Private() override { detachReply(ReplyDeletion::Now); }
 
     void begin(const UrlRequest& request);
     void cancel();
@@ -167,7 +167,10 @@ private:
     void queueResponseOnce();
     void onFinished();
     void onTimeout();
-    void detachReply();
+    // Inside one of the reply's own signals it may only go later; elsewhere it goes at once, so
+    // that none is left behind when no event loop runs again (at exit).
+    enum class ReplyDeletion { Now, Later };
+    void detachReply(ReplyDeletion deletion);
 
     UrlConnection& owner_;
     QPointer<QNetworkReply> reply_;
@@ -233,24 +236,28 @@ void UrlConnection::Private::onFinished() {
     }
     transportDone_ = true;
     timeout_.stop();
-    detachReply();
+    detachReply(ReplyDeletion::Later);
 }
 
 void UrlConnection::Private::onTimeout() {
     if (transportDone_) return;
     transportDone_ = true;
-    detachReply();
+    detachReply(ReplyDeletion::Now);
     queue(FailureEvent{UrlError{UrlError::TimedOut, QStringLiteral("The request timed out")}});
 }
 
-void UrlConnection::Private::detachReply() {
+void UrlConnection::Private::detachReply(ReplyDeletion deletion) {
     if (!reply_) return;
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
     // abort() emits finished() synchronously; nothing of it may reach us.
     reply->disconnect(this);
     if (reply->isRunning()) reply->abort();
-    reply->deleteLater();
+    if (deletion == ReplyDeletion::Now) {
+        delete reply;
+    } else {
+        reply->deleteLater();
+    }
 }
 
 void UrlConnection::Private::cancel() {
@@ -258,7 +265,7 @@ void UrlConnection::Private::cancel() {
     running_ = false;
     transportDone_ = true;
     timeout_.stop();
-    detachReply();
+    detachReply(ReplyDeletion::Now);
     // The receiver and then this connection may go here; keep the order and touch nothing after.
     auto keepUntilReturn = std::move(self);
     receiver.reset();
