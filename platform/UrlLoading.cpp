@@ -155,7 +155,7 @@ using Event = std::variant<ResponseEvent, DataEvent, FinishEvent, FailureEvent>;
 class UrlConnection::Private : public QObject {
 public:
     explicit Private(UrlConnection& owner) : owner_(owner) {}
-    ~Private() override { detachReply(); }
+    ~Private() override { detachReply(ReplyDeletion::Now); }
 
     void begin(const UrlRequest& request);
     void cancel();
@@ -172,7 +172,10 @@ private:
     void onTimeout();
     void onTooLarge();
     bool announcesTooLongBody() const;
-    void detachReply();
+    // Inside one of the reply's own signals it may only go later; elsewhere it goes at once, so
+    // that none is left behind when no event loop runs again (at exit).
+    enum class ReplyDeletion { Now, Later };
+    void detachReply(ReplyDeletion deletion);
 
     UrlConnection& owner_;
     QPointer<QNetworkReply> reply_;
@@ -252,13 +255,13 @@ void UrlConnection::Private::onFinished() {
     }
     transportDone_ = true;
     timeout_.stop();
-    detachReply();
+    detachReply(ReplyDeletion::Later);
 }
 
 void UrlConnection::Private::onTimeout() {
     if (transportDone_) return;
     transportDone_ = true;
-    detachReply();
+    detachReply(ReplyDeletion::Now);
     queue(FailureEvent{UrlError{UrlError::TimedOut, QStringLiteral("The request timed out")}});
 }
 
@@ -279,23 +282,28 @@ void UrlConnection::Private::onTooLarge() {
     if (QNetworkReply* reply = reply_) {
         reply_ = nullptr;
         reply->disconnect(this);
+        // Outside the reply's signals by then, so it can go at once.
         QTimer::singleShot(0, reply, [reply] {
             if (reply->isRunning()) reply->abort();
-            reply->deleteLater();
+            delete reply;
         });
     }
     queue(FailureEvent{UrlError{UrlError::ResponseTooLarge,
                                 QStringLiteral("The response is larger than allowed")}});
 }
 
-void UrlConnection::Private::detachReply() {
+void UrlConnection::Private::detachReply(ReplyDeletion deletion) {
     if (!reply_) return;
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
     // abort() emits finished() synchronously; nothing of it may reach us.
     reply->disconnect(this);
     if (reply->isRunning()) reply->abort();
-    reply->deleteLater();
+    if (deletion == ReplyDeletion::Now) {
+        delete reply;
+    } else {
+        reply->deleteLater();
+    }
 }
 
 void UrlConnection::Private::cancel() {
@@ -303,7 +311,7 @@ void UrlConnection::Private::cancel() {
     running_ = false;
     transportDone_ = true;
     timeout_.stop();
-    detachReply();
+    detachReply(ReplyDeletion::Now);
     // The receiver and then this connection may go here; keep the order and touch nothing after.
     auto keepUntilReturn = std::move(self);
     receiver.reset();
