@@ -22,9 +22,6 @@ namespace {
 
 std::size_t liveConnections = 0;
 
-// What Qt may hold unread for a request with a body bound.
-constexpr qint64 boundedReadBufferSize = 256 * 1024;
-
 QNetworkAccessManager& sharedManager() {
     // Owned by the application object, so it goes before Qt shuts down.
     static QPointer<QNetworkAccessManager> manager;
@@ -202,9 +199,6 @@ void UrlConnection::Private::begin(const UrlRequest& request) {
     networkRequest.setTransferTimeout(0);
     maximumBodyLength_ = request.maximumBodyLength;
     reply_ = sharedManager().get(networkRequest);
-    // With a bound, Qt stops reading the socket while this much is waiting for us, so a fast
-    // server cannot fill memory between two passes of the loop.
-    if (maximumBodyLength_ >= 0) reply_->setReadBufferSize(boundedReadBufferSize);
 
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
         if (!hasStatus(*reply_) || isFollowedRedirect(*reply_)) return;
