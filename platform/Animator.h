@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,6 +70,13 @@ public:
     // Stops the running animation of `view`, leaving its drawn frame where it is.
     void cancelAnimations(const View* view);
 
+    // Motion that is no frame change (a spinning wheel, say), driven by the same clock and
+    // ticks: `step` gets the clock's time on every tick until it returns false, `owner` is
+    // freed or stopMotion(owner) is called. One motion per owner; a new one replaces it.
+    void startMotion(QObject* owner, std::function<bool(double now)> step);
+    void stopMotion(const QObject* owner);
+    bool isMoving(const QObject* owner) const;
+
     const std::vector<CommittedAnimation>& history() const { return history_; }
     void clearHistory() { history_.clear(); }
 
@@ -82,7 +90,14 @@ private:
         double duration;
         unsigned long long id;
     };
+    struct Motion {
+        QPointer<QObject> owner;
+        std::function<bool(double)> step;
+        unsigned long long id;
+    };
     void start(const CommittedAnimation& block);
+    void tickMotions(double t);
+    void stopTimerWhenIdle();
     static void mergeChange(CommittedAnimation& block, const CommittedAnimation::Change& change);
 
     unsigned long long nextId_ = 1;
@@ -90,6 +105,7 @@ private:
     std::shared_ptr<AnimationClock> clock_;
     std::vector<CommittedAnimation> openBlocks_;
     std::vector<Running> running_;
+    std::vector<Motion> motions_;
     std::vector<CommittedAnimation> history_;
     QTimer timer_;
 };

@@ -27,7 +27,11 @@ void ImageView::paintEvent(QPaintEvent* event) {
     View::paintEvent(event);  // the background colour or pattern lies under the image
     if (image_.isNull()) return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Smooth scaling only where pixels are scaled: at 1:1 it would change nothing on screen and
+    // still send every pixel through the filtering (and threaded) fill.
+    const bool oneToOne = image_.deviceIndependentSize() == QSizeF(size()) &&
+                          qFuzzyCompare(image_.devicePixelRatio(), devicePixelRatioF());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !oneToOne);
     painter.drawPixmap(rect(), image_);
 }
 
