@@ -7,8 +7,10 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "ViewController.h"
 #include "platform/Device.h"
@@ -232,47 +234,52 @@ double cpuOfOneMove(Pointer& pointer) {
     return processCpuSeconds() - start;
 }
 
-double cpuPerMove(Pointer& pointer, int moves) {
-    double spent = 0.0;
-    for (int i = 0; i < moves; ++i) spent += cpuOfOneMove(pointer);
-    return spent / moves;
+// The median of single moves: the machine's other work lands on a few of them, never on the
+// middle.
+double median(std::vector<double> samples) {
+    if (samples.empty()) return 0.0;
+    const auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+    std::nth_element(samples.begin(), middle, samples.end());
+    return *middle;
+}
+
+void addMoves(Pointer& pointer, int moves, std::vector<double>& samples) {
+    for (int i = 0; i < moves; ++i) samples.push_back(cpuOfOneMove(pointer));
 }
 
 // One drag move across the label, painted, against the floor of the same moves pressed over an
-// empty area of the same screen. The floor is measured in batches before and after the timed
-// loop and its lower batch kept; "x_empty_area" is the ratio of the two. Run it under Xvfb
-// (QT_QPA_PLATFORM=xcb) for moves that come from the X server, as a user's do; offscreen, the
-// floor is only Qt's delivery of a synthetic event.
+// empty area of the same screen, both as the median move. The floor's moves are taken half
+// before and half after the timed loop; "x_empty_area" is the ratio of the two. Run it under
+// Xvfb (QT_QPA_PLATFORM=xcb) for moves that come from the X server, as a user's do; offscreen,
+// the floor is only Qt's delivery of a synthetic event.
 void dragAgainstEmptyArea(benchmark::State& state, Idiom idiom) {
     MainScreen screen(idiom);
     QTest::qWait(700);  // the bar's start-up animation is over
     QWindow* window = screen.window.windowHandle();
     const int floorBatch = onX11() ? 200 : 1000;
-    double floor = 0.0;
+    std::vector<double> floorSamples;
     const auto measureFloor = [&] {
         const auto [a, b] = overAnEmptyArea(screen);
         Pointer pointer(window, a, b);
-        cpuPerMove(pointer, floorBatch / 4);  // warm up
-        const double perMove = cpuPerMove(pointer, floorBatch);
-        floor = floor > 0.0 ? std::min(floor, perMove) : perMove;
+        std::vector<double> warmUp;
+        addMoves(pointer, 20, warmUp);
+        addMoves(pointer, floorBatch / 2, floorSamples);
     };
     measureFloor();
-    double spent = 0.0;
-    std::int64_t moves = 0;
+    std::vector<double> samples;
     {
         const auto [a, b] = acrossTheLabel(screen);
         Pointer pointer(window, a, b);
-        cpuPerMove(pointer, 20);  // warm up
-        for (auto _ : state) {
-            spent += cpuOfOneMove(pointer);
-            ++moves;
-        }
+        std::vector<double> warmUp;
+        addMoves(pointer, 20, warmUp);
+        for (auto _ : state) samples.push_back(cpuOfOneMove(pointer));
     }
     measureFloor();
-    spent /= static_cast<double>(std::max<std::int64_t>(moves, 1));
-    state.counters["cpu_per_move_us"] = spent * 1e6;
+    const double perMove = median(std::move(samples));
+    const double floor = median(std::move(floorSamples));
+    state.counters["cpu_per_move_us"] = perMove * 1e6;
     state.counters["empty_area_us"] = floor * 1e6;
-    state.counters["x_empty_area"] = floor > 0.0 ? spent / floor : 0.0;
+    state.counters["x_empty_area"] = floor > 0.0 ? perMove / floor : 0.0;
 }
 
 void BM_PaintedDragAcrossLabelPhone(benchmark::State& state) {
