@@ -128,8 +128,7 @@ void PickerView::selectRow(int row, int component, bool animated) {
     c.selected = std::clamp(row, 0, rows - 1);
     const float target = static_cast<float>(c.selected) * rowHeight;
     if (animated && isVisible() && draggedComponent_ != component) {
-        glideTo(component, c.selected, WheelGlide::settle(now(), c.offset, target, settleDuration),
-                false);
+        glideTo(component, WheelGlide::settle(now(), c.offset, target, settleDuration), false);
         return;
     }
     c.glide.reset();
@@ -177,9 +176,8 @@ int PickerView::rowAtHeight(int component, float y) const {
     return placement(c, row, column).visible ? row : -1;
 }
 
-void PickerView::glideTo(int component, int row, WheelGlide glide, bool report) {
+void PickerView::glideTo(int component, WheelGlide glide, bool report) {
     Component& c = components_[static_cast<std::size_t>(component)];
-    (void)row;
     c.glide = glide;
     c.reportGlide = report;
     Animator::shared().startMotion(this, [this](double time) { return stepGlides(time); });
@@ -195,7 +193,7 @@ void PickerView::settleNearest(int component) {
         finishGlide(component);
         return;
     }
-    glideTo(component, row, WheelGlide::settle(now(), c.offset, target, settleDuration), true);
+    glideTo(component, WheelGlide::settle(now(), c.offset, target, settleDuration), true);
 }
 
 // Lets go of the dragged wheel: a fast one coasts on and slows down onto a row, a slow one
@@ -210,7 +208,7 @@ void PickerView::release(float velocity) {
     }
     const int row = nearestRow(component, c.offset + WheelGlide::coastDistance(velocity));
     const float target = static_cast<float>(row) * rowHeight;
-    glideTo(component, row, WheelGlide::fling(now(), c.offset, target, velocity), true);
+    glideTo(component, WheelGlide::fling(now(), c.offset, target, velocity), true);
 }
 
 bool PickerView::stepGlides(double time) {
@@ -293,7 +291,7 @@ void PickerView::touchesEnded(const TouchSet& touches, const Event* event) {
     const float target = static_cast<float>(row) * rowHeight;
     const double rowsAway = std::abs(static_cast<double>(target - c.offset)) / rowHeight;
     const double duration = std::min(longestTurn, settleDuration + turnDurationPerRow * rowsAway);
-    glideTo(component, row, WheelGlide::settle(now(), c.offset, target, duration), true);
+    glideTo(component, WheelGlide::settle(now(), c.offset, target, duration), true);
 }
 
 void PickerView::touchesCancelled(const TouchSet&, const Event*) {
@@ -324,7 +322,7 @@ void PickerView::wheelEvent(QWheelEvent* event) {
         finishGlide(component);
         return;
     }
-    glideTo(component, row, WheelGlide::settle(now(), c.offset, target, settleDuration), true);
+    glideTo(component, WheelGlide::settle(now(), c.offset, target, settleDuration), true);
 }
 
 void PickerView::resizeEvent(QResizeEvent* event) {

@@ -99,7 +99,7 @@ private:
     int nearestRow(int component, float offset) const;
     int rowAtHeight(int component, float y) const;
     void ensureLoaded();
-    void glideTo(int component, int row, WheelGlide glide, bool report);
+    void glideTo(int component, WheelGlide glide, bool report);
     void settleNearest(int component);
     void release(float velocity);
     bool stepGlides(double now);
