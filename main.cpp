@@ -1,9 +1,7 @@
-#include <memory>
-
-#include "AppDelegate.h"
+#include "AppDescriptor.h"
 #include "platform/Application.h"
 
 int main(int argc, char* argv[]) {
     // The loop creates the delegate and runs until the application quits.
-    return platform::applicationMain(argc, argv, [] { return std::make_unique<AppDelegate>(); });
+    return platform::applicationMain(argc, argv, appDescriptor());
 }

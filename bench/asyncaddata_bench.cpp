@@ -15,7 +15,7 @@
 
 namespace {
 
-using testsupport::HttpTestServer;
+using test_support::HttpTestServer;
 using Clock = HttpTestServer::Clock;
 
 constexpr qsizetype mebibyte = 1024 * 1024;

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 
+#include "platform/Deferred.h"
 #include "platform/View.h"
 
 namespace platform {
@@ -74,10 +75,17 @@ void Animator::begin(const QString& name) {
     block.name = name;
     block.duration = defaultDuration;
     openBlocks_.push_back(std::move(block));
+    openCompletions_.emplace_back();
 }
 
 void Animator::setDuration(double seconds) {
     if (!openBlocks_.empty()) openBlocks_.back().duration = std::max(0.0, seconds);
+}
+
+void Animator::setCompletion(std::function<void()> completion) {
+    if (!openCompletions_.empty() && completion) {
+        openCompletions_.back().push_back(std::move(completion));
+    }
 }
 
 void Animator::mergeChange(CommittedAnimation& block, const CommittedAnimation::Change& change) {
@@ -100,17 +108,43 @@ void Animator::commit() {
     if (openBlocks_.empty()) return;  // a commit without a begin
     CommittedAnimation block = std::move(openBlocks_.back());
     openBlocks_.pop_back();
+    std::vector<std::function<void()>> completions = std::move(openCompletions_.back());
+    openCompletions_.pop_back();
     if (!openBlocks_.empty()) {
         // A nested block runs as part of the outermost one.
         for (const auto& change : block.changes) mergeChange(openBlocks_.back(), change);
+        for (auto& completion : completions)
+            openCompletions_.back().push_back(std::move(completion));
         return;
     }
     block.startTime = now();
-    start(block);
+    const unsigned long long blockId = nextBlockId_++;
+    start(block, blockId);
     history_.push_back(std::move(block));
+    if (completions.empty()) return;
+    const bool moves = std::any_of(running_.begin(), running_.end(),
+                                   [blockId](const Running& r) { return r.block == blockId; });
+    if (moves) {
+        pendingCompletions_.push_back({blockId, std::move(completions)});
+    } else {
+        for (auto& completion : completions) performLater(std::move(completion), this);
+    }
 }
 
-void Animator::start(const CommittedAnimation& block) {
+std::vector<std::function<void()>> Animator::takeEndedCompletions() {
+    std::vector<std::function<void()>> ended;
+    std::erase_if(pendingCompletions_, [&](PendingCompletion& pending) {
+        const bool running = std::any_of(running_.begin(), running_.end(), [&](const Running& r) {
+            return r.block == pending.block;
+        });
+        if (running) return false;
+        for (auto& call : pending.calls) ended.push_back(std::move(call));
+        return true;
+    });
+    return ended;
+}
+
+void Animator::start(const CommittedAnimation& block, unsigned long long blockId) {
     for (const auto& change : block.changes) {
         View* view = change.view.data();
         if (view == nullptr) continue;
@@ -121,8 +155,8 @@ void Animator::start(const CommittedAnimation& block) {
             continue;
         }
         view->setPresentationFrame(change.from);
-        running_.push_back(
-            {change.view, change.from, change.to, block.startTime, block.duration, nextId_++});
+        running_.push_back({change.view, change.from, change.to, block.startTime, block.duration,
+                            nextId_++, blockId});
     }
     if (!running_.empty() && !timer_.isActive()) timer_.start();
 }
@@ -152,6 +186,8 @@ void Animator::tick() {
     });
     tickMotions(t);
     stopTimerWhenIdle();
+    // Last: a completion may start animations of its own.
+    for (auto& completion : takeEndedCompletions()) completion();
 }
 
 void Animator::tickMotions(double t) {
@@ -200,6 +236,8 @@ bool Animator::isAnimating(const View* view) const {
 
 void Animator::cancelAnimations(const View* view) {
     std::erase_if(running_, [view](const Running& r) { return r.view.data() == view; });
+    // Called from inside setFrame: the completions wait for a later pass.
+    for (auto& completion : takeEndedCompletions()) performLater(std::move(completion), this);
 }
 
 }  // namespace platform

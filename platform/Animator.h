@@ -57,6 +57,9 @@ public:
 
     void begin(const QString& name);
     void setDuration(double seconds);
+    // Runs `completion` once every frame change of the open block has ended, stopped early or
+    // lost its view; on a later pass of the main loop when the block moves nothing.
+    void setCompletion(std::function<void()> completion);
     void commit();
     bool inBlock() const { return !openBlocks_.empty(); }
 
@@ -89,21 +92,32 @@ private:
         double start;
         double duration;
         unsigned long long id;
+        unsigned long long block;
     };
     struct Motion {
         QPointer<QObject> owner;
         std::function<bool(double)> step;
         unsigned long long id;
     };
-    void start(const CommittedAnimation& block);
+    // The completions of one committed block, waiting for its last running change.
+    struct PendingCompletion {
+        unsigned long long block;
+        std::vector<std::function<void()>> calls;
+    };
+    void start(const CommittedAnimation& block, unsigned long long blockId);
     void tickMotions(double t);
     void stopTimerWhenIdle();
     static void mergeChange(CommittedAnimation& block, const CommittedAnimation::Change& change);
+    // Takes out the completions of blocks with nothing left running.
+    std::vector<std::function<void()>> takeEndedCompletions();
 
     unsigned long long nextId_ = 1;
+    unsigned long long nextBlockId_ = 1;
 
     std::shared_ptr<AnimationClock> clock_;
     std::vector<CommittedAnimation> openBlocks_;
+    std::vector<std::vector<std::function<void()>>> openCompletions_;  // one per open block
+    std::vector<PendingCompletion> pendingCompletions_;
     std::vector<Running> running_;
     std::vector<Motion> motions_;
     std::vector<CommittedAnimation> history_;

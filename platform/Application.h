@@ -2,8 +2,9 @@
 
 #include <QObject>
 #include <QVariantMap>
-#include <functional>
 #include <memory>
+
+#include "platform/ApplicationDescriptor.h"
 
 namespace platform {
 
@@ -23,8 +24,6 @@ public:
     virtual void applicationWillTerminate(Application*) {}
     virtual Window* window() const = 0;
 };
-
-using DelegateFactory = std::function<std::unique_ptr<ApplicationDelegate>()>;
 
 // The running application: owns the delegate and maps the window's and the desktop's state to
 // the life-cycle callbacks (minimised = background; restored = will enter foreground; focus lost
@@ -58,8 +57,9 @@ private:
     State state_ = State::NotLaunched;
 };
 
-// Parses the command line (--help, --idiom, --machine, ...), configures the device and screen,
-// runs the event loop with a delegate from `makeDelegate`, and returns the exit status.
-int applicationMain(int argc, char* argv[], const DelegateFactory& makeDelegate);
+// Parses the command line (--help, --idiom, --machine, then the application's own options),
+// configures the device, screen and main bundle, runs the event loop with a delegate from
+// `application.makeDelegate`, and returns the exit status.
+int applicationMain(int argc, char* argv[], const ApplicationDescriptor& application);
 
 }  // namespace platform

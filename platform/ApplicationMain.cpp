@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/Application.h"
+#include "platform/Bundle.h"
 #include "platform/Configuration.h"
 #include "platform/Device.h"
 #include "platform/Screen.h"
@@ -50,28 +51,30 @@ Rect screenBoundsFor(UserInterfaceIdiom idiom) {
 
 }  // namespace
 
-int applicationMain(int argc, char* argv[], const DelegateFactory& makeDelegate) {
+int applicationMain(int argc, char* argv[], const ApplicationDescriptor& application) {
     std::optional<QApplication> ownApplication;
     if (QCoreApplication::instance() == nullptr) {
         const QStringList rawArguments = argumentList(argc, argv);
         if (!displayAvailable(rawArguments)) {
-            // Help and mistakes on the command line still get their answer.
+            // Help, version and mistakes on the command line still get their answer.
             Configuration scratch;
-            if (auto status = reportParse(Configuration::parse(rawArguments, scratch))) {
+            if (auto status =
+                    reportParse(Configuration::parse(rawArguments, scratch, application))) {
                 return *status;
             }
-            print(stderr, QStringLiteral("battery-estimator: no display found; set DISPLAY or "
-                                         "WAYLAND_DISPLAY, or run with "
-                                         "QT_QPA_PLATFORM=offscreen.\n"));
+            print(stderr, application.name + QStringLiteral(": no display found; set DISPLAY or "
+                                                            "WAYLAND_DISPLAY, or run with "
+                                                            "QT_QPA_PLATFORM=offscreen.\n"));
             return 1;
         }
         ownApplication.emplace(argc, argv);  // takes Qt's own options out of argv
-        QCoreApplication::setApplicationName(QStringLiteral("battery-estimator"));
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Battery Estimator"));
+        adoptIdentity(application);
+        Bundle::locateMainBundle(application);
     }
 
     Configuration configuration;
-    if (auto status = reportParse(Configuration::parse(argumentList(argc, argv), configuration))) {
+    if (auto status = reportParse(
+            Configuration::parse(argumentList(argc, argv), configuration, application))) {
         return *status;
     }
     Configuration::current() = configuration;
@@ -83,9 +86,9 @@ int applicationMain(int argc, char* argv[], const DelegateFactory& makeDelegate)
     }
     Screen::setMainScreenBounds(screenBoundsFor(configuration.idiom));
 
-    Application application(makeDelegate(), QVariantMap{});
+    Application running(application.makeDelegate(), QVariantMap{});
     // Launching finishes on the loop's first pass, as on the phone.
-    QTimer::singleShot(0, &application, [&application] { application.finishLaunching(); });
+    QTimer::singleShot(0, &running, [&running] { running.finishLaunching(); });
     return QCoreApplication::exec();
 }
 

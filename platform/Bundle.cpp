@@ -9,26 +9,38 @@ namespace platform {
 
 namespace {
 
-// The bundle beside the binary (build tree), else the installed one under share/.
-QString locateBundle() {
-    const QString override = qEnvironmentVariable("BATTERY_ESTIMATOR_BUNDLE");
-    if (!override.isEmpty()) return override;
-    const QDir appDir(QCoreApplication::applicationDirPath());
-    const QStringList candidates = {
-        appDir.filePath(QStringLiteral(BATTERY_BUNDLE_NAME)),
-        appDir.filePath(QStringLiteral("../" BATTERY_INSTALL_BUNDLE_DIR)),
-    };
-    for (const QString& candidate : candidates) {
-        if (QFileInfo(candidate).isDir()) return QDir(candidate).canonicalPath();
-    }
-    return candidates.front();
+// NAME_BUNDLE in the environment (for "my-app": MY_APP_BUNDLE) names the bundle to use instead,
+// for running the binary from elsewhere.
+QString environmentBundle(const QString& applicationName) {
+    QString variable = applicationName.toUpper();
+    variable.replace(QLatin1Char('-'), QLatin1Char('_'));
+    return qEnvironmentVariable(qPrintable(variable + QStringLiteral("_BUNDLE")));
 }
 
 }  // namespace
 
 Bundle& Bundle::mainBundle() {
-    static Bundle bundle(locateBundle());
+    static Bundle bundle{QString()};
     return bundle;
+}
+
+void Bundle::locateMainBundle(const ApplicationDescriptor& application) {
+    if (const QString chosen = environmentBundle(application.name); !chosen.isEmpty()) {
+        mainBundle().setResourcePath(chosen);
+        return;
+    }
+    const QDir appDir(QCoreApplication::applicationDirPath());
+    const QStringList candidates = {
+        appDir.filePath(application.bundleName),
+        appDir.filePath(QStringLiteral("../") + application.installedBundleDirectory),
+    };
+    for (const QString& candidate : candidates) {
+        if (QFileInfo(candidate).isDir()) {
+            mainBundle().setResourcePath(QDir(candidate).canonicalPath());
+            return;
+        }
+    }
+    mainBundle().setResourcePath(candidates.front());
 }
 
 QString Bundle::pathForResource(const QString& name, const QString& type) const {
@@ -36,6 +48,7 @@ QString Bundle::pathForResource(const QString& name, const QString& type) const 
     // A resource name is a plain file name: nothing may climb out of the bundle.
     if (file.isEmpty() || file.contains(QLatin1Char('/')) || file.startsWith(QLatin1Char('.')))
         return {};
+    if (path_.isEmpty()) return {};  // not located yet: never the working directory
     const QString path = QDir(path_).filePath(file);
     return QFileInfo(path).isFile() ? path : QString();
 }

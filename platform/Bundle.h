@@ -3,13 +3,18 @@
 #include <QPixmap>
 #include <QString>
 
+#include "platform/ApplicationDescriptor.h"
+
 namespace platform {
 
-// The application's resources: a folder beside the binary in the build tree, or under share/
-// when installed.
+// The application's resources: a folder beside the binary in the build tree, or under the
+// install prefix when installed.
 class Bundle {
 public:
     static Bundle& mainBundle();
+    // Points the main bundle at the application's bundle beside the binary, else at its
+    // installed one; NAME_BUNDLE in the environment, when set, wins.
+    static void locateMainBundle(const ApplicationDescriptor& application);
 
     QString resourcePath() const { return path_; }
     void setResourcePath(const QString& path) { path_ = path; }

@@ -1,19 +1,37 @@
 #include "platform/Configuration.h"
 
 #include <QCommandLineParser>
-#include <QRegularExpression>
+#include <QCoreApplication>
+#include <QUrl>
 
 namespace platform {
+
+namespace {
+
+// Qt's help names the program after argv[0] as typed, or "<executable_name>" before an
+// application object exists; the help names it by its own name instead.
+QString helpNaming(QString help, const QString& name) {
+    const QString prefix = QStringLiteral("Usage: ");
+    const QString shown = QCoreApplication::instance() != nullptr
+                              ? QCoreApplication::arguments().value(0)
+                              : QStringLiteral("<executable_name>");
+    if (!name.isEmpty() && !shown.isEmpty() && help.startsWith(prefix + shown)) {
+        help.replace(prefix.size(), shown.size(), name);
+    }
+    return help;
+}
+
+}  // namespace
 
 Configuration& Configuration::current() {
     static Configuration configuration;
     return configuration;
 }
 
-Configuration::ParseResult Configuration::parse(const QStringList& arguments, Configuration& into) {
+Configuration::ParseResult Configuration::parse(const QStringList& arguments, Configuration& into,
+                                                const ApplicationDescriptor& application) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Estimates how long the battery lasts for everyday activities."));
+    parser.setApplicationDescription(application.description);
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption idiomOption(QStringLiteral("idiom"),
@@ -23,19 +41,13 @@ Configuration::ParseResult Configuration::parse(const QStringList& arguments, Co
         QStringLiteral("machine"),
         QStringLiteral("Machine identifier to use for the model name (default: uname's machine)."),
         QStringLiteral("identifier"));
-    const QCommandLineOption serverOption(
-        QStringLiteral("server-base"),
-        QStringLiteral("Base address of the cross-promotion server (no trailing slash)."),
-        QStringLiteral("url"), into.serverBase);
-    const QCommandLineOption phoneKeyOption(
-        QStringLiteral("phone-ad-key"),
-        QStringLiteral("Ad-mediation application key for phones (32 hex digits)."),
-        QStringLiteral("key"), into.phoneAdKey);
-    const QCommandLineOption padKeyOption(
-        QStringLiteral("pad-ad-key"),
-        QStringLiteral("Ad-mediation application key for tablets (32 hex digits)."),
-        QStringLiteral("key"), into.padAdKey);
-    parser.addOptions({idiomOption, machineOption, serverOption, phoneKeyOption, padKeyOption});
+    const QCommandLineOption adConfigOption(
+        QStringLiteral("ad-config"),
+        QStringLiteral("Address (http or https) of the banner configuration; default: the one "
+                       "in the resource bundle."),
+        QStringLiteral("url"));
+    parser.addOptions({idiomOption, machineOption, adConfigOption});
+    if (application.addOptions) application.addOptions(parser);
 
     ParseResult result;
     if (!parser.parse(arguments)) {
@@ -43,9 +55,13 @@ Configuration::ParseResult Configuration::parse(const QStringList& arguments, Co
         result.error = parser.errorText();
         return result;
     }
-    if (parser.isSet(helpOption) || parser.isSet(versionOption)) {
-        result.helpText = parser.isSet(helpOption) ? parser.helpText()
-                                                   : QStringLiteral("battery-estimator 1.0.0\n");
+    if (parser.isSet(helpOption)) {
+        result.helpText = helpNaming(parser.helpText(), application.name);
+        return result;
+    }
+    if (parser.isSet(versionOption)) {
+        result.helpText =
+            application.name + QLatin1Char(' ') + application.version + QLatin1Char('\n');
         return result;
     }
 
@@ -59,22 +75,25 @@ Configuration::ParseResult Configuration::parse(const QStringList& arguments, Co
         result.error = QStringLiteral("--idiom takes phone or pad, not \"%1\".").arg(idiom);
         return result;
     }
-
-    static const QRegularExpression adKey(QStringLiteral("^[0-9a-f]{32}$"));
-    for (const auto& [option, field] :
-         {std::pair{&phoneKeyOption, &into.phoneAdKey}, std::pair{&padKeyOption, &into.padAdKey}}) {
-        const QString key = parser.value(*option);
-        if (!adKey.match(key).hasMatch()) {
+    if (parser.isSet(adConfigOption)) {
+        const QUrl url(parser.value(adConfigOption), QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (!url.isValid() || url.host().isEmpty() ||
+            (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
             result.ok = false;
-            result.error = QStringLiteral("--%1 takes 32 lowercase hexadecimal digits.")
-                               .arg(option->names().front());
+            result.error = QStringLiteral("--ad-config takes an http or https address.");
             return result;
         }
-        *field = key;
+        into.adConfigurationUrl = url.toString();
+    }
+    if (application.readOptions) {
+        if (QString error = application.readOptions(parser); !error.isEmpty()) {
+            result.ok = false;
+            result.error = std::move(error);
+            return result;
+        }
     }
     into.machineIdentifier = parser.value(machineOption);
-    into.serverBase = parser.value(serverOption);
-    while (into.serverBase.endsWith(QLatin1Char('/'))) into.serverBase.chop(1);
     return result;
 }
 

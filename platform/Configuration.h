@@ -2,30 +2,34 @@
 
 #include <QString>
 #include <QStringList>
-#include <optional>
+
+#include "platform/ApplicationDescriptor.h"
 
 namespace platform {
 
 enum class UserInterfaceIdiom { Phone, Pad };
 
-// The process's configuration, from the command line with defaults.
+// The platform's part of the process's configuration, from the command line with defaults.
+// The application's own settings are its own; it reads them through its descriptor.
 struct Configuration {
     UserInterfaceIdiom idiom = UserInterfaceIdiom::Phone;
     QString machineIdentifier;  // empty: the real one (uname's machine field)
-    QString serverBase = QStringLiteral("http://localhost:8080/applications/zuvAds");
-    QString phoneAdKey = QStringLiteral("00000000000000000000000000000000");
-    QString padAdKey = QStringLiteral("00000000000000000000000000000000");
+    // Where the ad-mediation banner view fetches its configuration (http or https); empty: the
+    // document in the main bundle.
+    QString adConfigurationUrl;
 
     static Configuration& current();
 
-    // Parses `arguments` (argv[0] first). On an error, `error` holds a message for the user;
-    // `helpText` is set when --help or --version was asked for.
+    // Parses `arguments` (argv[0] first) with the platform's options and `application`'s. On an
+    // error, `error` holds a message for the user; `helpText` is set when --help or --version
+    // was asked for.
     struct ParseResult {
         bool ok = true;
         QString error;
         QString helpText;
     };
-    static ParseResult parse(const QStringList& arguments, Configuration& into);
+    static ParseResult parse(const QStringList& arguments, Configuration& into,
+                             const ApplicationDescriptor& application);
 };
 
 }  // namespace platform

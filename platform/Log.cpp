@@ -2,18 +2,22 @@
 
 #include <QDateTime>
 #include <cstdio>
+#include <utility>
 
 namespace platform {
 
 namespace {
-void (*logSink)(const QString&) = nullptr;
+LogSink& logSink() {
+    static LogSink sink;
+    return sink;
 }
+}  // namespace
 
 void log(const QString& message) {
     const QString line =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")) + message;
-    if (logSink) {
-        logSink(line);
+    if (const LogSink& sink = logSink()) {
+        sink(line);
         return;
     }
     const QByteArray bytes = line.toLocal8Bit() + '\n';
@@ -21,8 +25,8 @@ void log(const QString& message) {
     std::fflush(stderr);
 }
 
-void setLogSink(void (*sink)(const QString& line)) {
-    logSink = sink;
+LogSink setLogSink(LogSink sink) {
+    return std::exchange(logSink(), std::move(sink));
 }
 
 }  // namespace platform

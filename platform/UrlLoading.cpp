@@ -93,11 +93,12 @@ UrlError::Code errorCode(QNetworkReply::NetworkError error) {
     }
 }
 
-std::optional<UrlError> unloadableUrlError(const QUrl& url) {
+std::optional<UrlError> unloadableUrlError(const QUrl& url, bool allowsLocalFiles = false) {
     if (!url.isValid() || url.isRelative()) {
         return UrlError{UrlError::BadUrl, QStringLiteral("Invalid URL")};
     }
     const QString scheme = url.scheme().toLower();
+    if (allowsLocalFiles && url.isLocalFile()) return std::nullopt;
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
         return UrlError{UrlError::UnsupportedUrl, QStringLiteral("Unsupported URL scheme")};
     }
@@ -177,7 +178,7 @@ private:
 };
 
 void UrlConnection::Private::begin(const UrlRequest& request) {
-    if (auto error = unloadableUrlError(request.url)) {
+    if (auto error = unloadableUrlError(request.url, request.allowsLocalFiles)) {
         transportDone_ = true;
         queue(FailureEvent{*error});
         return;

@@ -34,6 +34,9 @@ struct UrlRequest {
     QUrl url;
     UrlCachePolicy cachePolicy = UrlCachePolicy::UseProtocolCachePolicy;
     double timeoutInterval = 60.0;  // seconds, for the whole request; <= 0 means none
+    // Also reads file: URLs (for a library's own resources; never for an address from outside).
+    // A file's response has no status (0); a missing or unreadable file is a failure.
+    bool allowsLocalFiles = false;
 };
 
 struct UrlResponse {

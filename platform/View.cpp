@@ -181,6 +181,10 @@ void View::setAnimationDuration(double seconds) {
     Animator::shared().setDuration(seconds);
 }
 
+void View::setAnimationCompletion(std::function<void()> completion) {
+    Animator::shared().setCompletion(std::move(completion));
+}
+
 void View::commitAnimations() {
     Animator::shared().commit();
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "platform/Color.h"
@@ -76,6 +77,8 @@ public:
     // Named animations. Frame changes between begin and commit animate together.
     static void beginAnimations(const QString& animationId, void* context);
     static void setAnimationDuration(double seconds);
+    // Called once the open block's animations have all ended (see Animator::setCompletion).
+    static void setAnimationCompletion(std::function<void()> completion);
     static void commitAnimations();
 
     // Used by the animator: moves what is drawn without touching the model.

@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QWindowStateChangeEvent>
 
 #include "platform/ViewController.h"
@@ -8,7 +9,7 @@
 namespace platform {
 
 Window::Window(const Rect& frame) : View(frame, nullptr) {
-    setWindowTitle(QStringLiteral("Battery Estimator"));
+    setWindowTitle(QGuiApplication::applicationDisplayName());
     // A phone's screen does not change size; neither does its window here.
     setFixedSize(frame.toDrawnRect().size());
 }

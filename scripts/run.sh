@@ -5,8 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    echo "Built build/battery-estimator, but there is no display to show its window (neither DISPLAY nor WAYLAND_DISPLAY is set)."
-    exit 1
-fi
+# The program answers --help and --version without a display, and says so itself when it needs one.
 exec build/battery-estimator "$@"

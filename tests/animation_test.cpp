@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/Animator.h"
+#include "platform/Deferred.h"
 #include "platform/View.h"
 
 using namespace platform;
@@ -184,6 +185,75 @@ TEST_F(AnimationTest, TheTimerDrivesAnimationsOnTheRealClock) {
     animate("Battery", 0.05, bar, {73, 311, 157, 100});
     EXPECT_TRUE(QTest::qWaitFor([] { return !Animator::shared().isAnimating(); }, 5000));
     expectDrawn({73, 311, 157, 100});
+}
+
+// A block's completion runs once its last change has ended, on the tick that ends it.
+TEST_F(AnimationTest, CompletionRunsWhenTheLastChangeOfTheBlockEnds) {
+    auto* other = new View({0, 0, 10, 10}, screen.get());
+    int completions = 0;
+    View::beginAnimations(QStringLiteral("Both"), nullptr);
+    View::setAnimationDuration(0.5);
+    bar->setFrame({73, 311, 157, 100});
+    other->setFrame({50, 0, 10, 10});
+    View::setAnimationCompletion([&] {
+        ++completions;
+        EXPECT_EQ(bar->presentationFrame(), (Rect{73, 311, 157, 100}));
+    });
+    View::commitAnimations();
+    // A change of the same block that is cut short does not end it.
+    Animator::shared().cancelAnimations(other);
+    advance(0.49);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(completions, 0);
+    advance(0.01);
+    EXPECT_EQ(completions, 1);
+    advance(1.0);
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(AnimationTest, CompletionOfABlockThatMovesNothingRunsOnALaterPass) {
+    bool done = false;
+    View::beginAnimations(QStringLiteral("Still"), nullptr);
+    View::setAnimationCompletion([&] { done = true; });
+    bar->setFrame(bar->frame());
+    View::commitAnimations();
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 1000));
+}
+
+TEST_F(AnimationTest, CompletionRunsLaterWhenTheAnimationIsStoppedOrItsViewGoes) {
+    int completions = 0;
+    animate("Battery", 0.5, bar, {73, 311, 157, 100});
+    auto* other = new View({0, 0, 10, 10}, screen.get());
+    for (View* view : {bar, other}) {
+        View::beginAnimations(QStringLiteral("Battery"), nullptr);
+        View::setAnimationDuration(0.5);
+        view->setFrame({20, 20, 30, 30});
+        View::setAnimationCompletion([&] { ++completions; });
+        View::commitAnimations();
+    }
+    bar->setFrame({1, 1, 1, 1});  // stopped from inside setFrame: the call waits for a pass
+    EXPECT_EQ(completions, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return completions == 1; }, 1000));
+    delete other;
+    advance(0.1);  // the tick finds the view gone
+    EXPECT_EQ(completions, 2);
+}
+
+TEST_F(AnimationTest, ANestedBlocksCompletionWaitsForTheOutermostBlock) {
+    bool done = false;
+    View::beginAnimations(QStringLiteral("Outer"), nullptr);
+    View::setAnimationDuration(1.0);
+    bar->setFrame({73, 311, 157, 100});
+    View::beginAnimations(QStringLiteral("Inner"), nullptr);
+    View::setAnimationCompletion([&] { done = true; });
+    View::commitAnimations();
+    View::commitAnimations();
+    advance(0.5);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(done);
+    advance(0.5);
+    EXPECT_TRUE(done);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "platform/Window.h"
 #include "support/FakeBatteryBackend.h"
 
+using namespace test_support;
+
 namespace {
 
 using platform::Rect;

@@ -133,8 +133,11 @@ int runMain(QStringList arguments, Log& log) {
     std::vector<char*> argv;
     for (QByteArray& a : storage) argv.push_back(a.data());
     argv.push_back(nullptr);
-    return applicationMain(static_cast<int>(storage.size()), argv.data(),
-                           [&log] { return std::make_unique<RecordingDelegate>(log, true); });
+    ApplicationDescriptor application;
+    application.name = QStringLiteral("battery-estimator");
+    application.version = QStringLiteral("1.0.0");
+    application.makeDelegate = [&log] { return std::make_unique<RecordingDelegate>(log, true); };
+    return applicationMain(static_cast<int>(storage.size()), argv.data(), application);
 }
 
 TEST(ApplicationMain, LaunchesOnceInsideTheLoopWithTheIdiomsScreen) {
@@ -197,7 +200,8 @@ TEST(ApplicationMain, HelpVersionAndMistakesStopBeforeTheDelegate) {
     }
 }
 
-// The real program without any display: one sentence and status 1 instead of Qt's abort.
+// The real program without any display: one sentence and status 1 instead of Qt's abort, and
+// its help and version under its own name.
 TEST(ApplicationMain, WithoutADisplayTheProgramSaysSo) {
     const QString program = QFileInfo(QStringLiteral(TEST_BUNDLE_DIR))
                                 .dir()
@@ -206,17 +210,32 @@ TEST(ApplicationMain, WithoutADisplayTheProgramSaysSo) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         environment.remove(QString::fromLatin1(name));
-    for (const auto& [arguments, status] :
-         {std::pair{QStringList{}, 1}, std::pair{QStringList{"--help"}, 0}}) {
+    struct Case {
+        QStringList arguments;
+        int status;
+        std::string outStart;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{},
+         1,
+         "",
+         "battery-estimator: no display found; set DISPLAY or WAYLAND_DISPLAY, or run with "
+         "QT_QPA_PLATFORM=offscreen.\n"},
+        {{"--help"}, 0, "Usage: battery-estimator [options]\n", ""},
+        {{"--version"}, 0, "battery-estimator 1.0.0\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.start(program, arguments);
+        process.start(program, c.arguments);
         ASSERT_TRUE(process.waitForFinished(30000));
-        EXPECT_EQ(process.exitCode(), status);
-        if (status == 1) {
-            EXPECT_EQ(process.readAllStandardError().toStdString(),
-                      "battery-estimator: no display found; set DISPLAY or WAYLAND_DISPLAY, or run "
-                      "with QT_QPA_PLATFORM=offscreen.\n");
+        EXPECT_EQ(process.exitCode(), c.status);
+        const std::string out = process.readAllStandardOutput().toStdString();
+        EXPECT_EQ(out.substr(0, c.outStart.size()), c.outStart);
+        if (c.status == 1) {
+            EXPECT_EQ(process.readAllStandardError().toStdString(), c.err);
         }
     }
 }

@@ -11,9 +11,9 @@
 
 namespace {
 
-using testsupport::HttpScript;
-using testsupport::HttpStep;
-using testsupport::HttpTestServer;
+using test_support::HttpScript;
+using test_support::HttpStep;
+using test_support::HttpTestServer;
 
 // The target of a request: records each reply, and can drop its hold on the request inside the
 // callback as the cross-promotion pop-up does.

@@ -7,6 +7,8 @@
 #include "platform/BatteryBackend.h"
 #include "support/PrivateSystemBus.h"
 
+using namespace test_support;
+
 using platform::BatteryBackend;
 using platform::BatteryState;
 

@@ -4,6 +4,8 @@
 
 #include "support/MainScreenFixture.h"
 
+using namespace test_support;
+
 namespace {
 
 using platform::Rect;

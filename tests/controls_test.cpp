@@ -9,7 +9,7 @@
 #include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "platform/Slider.h"
-#include "support/window_input.h"
+#include "support/WindowInput.h"
 
 using namespace platform;
 using namespace test_support;

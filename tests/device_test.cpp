@@ -11,6 +11,8 @@
 #include "platform/NotificationCenter.h"
 #include "support/FakeBatteryBackend.h"
 
+using namespace test_support;
+
 using platform::BatteryState;
 using platform::Device;
 using platform::Notification;

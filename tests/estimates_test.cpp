@@ -9,6 +9,8 @@
 #include "platform/Screen.h"
 #include "support/FakeBatteryBackend.h"
 
+using namespace test_support;
+
 namespace {
 
 class EstimatesTest : public ::testing::Test {

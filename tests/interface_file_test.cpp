@@ -13,23 +13,13 @@
 #include "platform/PickerView.h"
 #include "platform/Slider.h"
 #include "platform/ViewController.h"
-#include "support/window_input.h"
+#include "support/LogCapture.h"
+#include "support/WindowInput.h"
 
 using namespace platform;
 using namespace test_support;
 
 namespace {
-
-std::vector<QString> logged;
-void recordLog(const QString& line) {
-    logged.push_back(line);
-}
-
-bool loggedSomething(const QString& part) {
-    for (const QString& line : logged)
-        if (line.contains(part)) return true;
-    return false;
-}
 
 // The main bundle points at the test data, and the log is captured, for each test.
 class InterfaceFileTest : public ::testing::Test {
@@ -37,14 +27,10 @@ protected:
     void SetUp() override {
         savedBundle = Bundle::mainBundle().resourcePath();
         Bundle::mainBundle().setResourcePath(QStringLiteral(TEST_SOURCE_DIR "/data"));
-        logged.clear();
-        setLogSink(recordLog);
     }
-    void TearDown() override {
-        setLogSink(nullptr);
-        Bundle::mainBundle().setResourcePath(savedBundle);
-    }
+    void TearDown() override { Bundle::mainBundle().setResourcePath(savedBundle); }
     QString savedBundle;
+    LogCapture log;
 };
 
 // Owner of Controls.ui: binds its outlets and actions, serves the picker, records touches.
@@ -130,7 +116,7 @@ TEST_F(InterfaceFileTest, OutletsFramesAndPropertiesComeFromTheFile) {
     ASSERT_NE(owner.image, nullptr);
     EXPECT_EQ(owner.labelAsSlider, nullptr);
     EXPECT_EQ(owner.missing, nullptr);
-    EXPECT_TRUE(loggedSomething(QStringLiteral("tipsButton")));
+    EXPECT_TRUE(log.contains(QStringLiteral("tipsButton")));
 
     EXPECT_EQ(owner.label->frame(), (Rect{40, 60, 200, 40}));
     EXPECT_EQ(owner.label->superview(), root);
@@ -170,7 +156,7 @@ TEST_F(InterfaceFileTest, ActionsFromTheFileReachTheOwnerOnRealInput) {
     EXPECT_EQ(owner.resets, 0);
 
     // An action the owner lacks was logged at load and does nothing.
-    EXPECT_TRUE(loggedSomething(QStringLiteral("nowhere:")));
+    EXPECT_TRUE(log.contains(QStringLiteral("nowhere:")));
     click(owner.strayButton, {60, 20});
     EXPECT_EQ(owner.boosts.size(), 1u);
 
@@ -219,10 +205,10 @@ TEST_F(InterfaceFileTest, BadFilesGiveNullAndALogLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        logged.clear();
+        log.clear();
         ControlsController owner(QString::fromLatin1(c.name));
         EXPECT_EQ(loadInterfaceFile(QString::fromLatin1(c.name), &owner), nullptr);
-        EXPECT_TRUE(loggedSomething(QString::fromLatin1(c.logged)));
+        EXPECT_TRUE(log.contains(QString::fromLatin1(c.logged)));
         EXPECT_EQ(owner.label, nullptr);
 
         // A controller with such a file gets an empty view and goes on.
@@ -239,7 +225,7 @@ TEST_F(InterfaceFileTest, LoadingWithoutAnOwnerStillBuildsTheViews) {
     auto* picker = qobject_cast<PickerView*>(root->findChild<View*>(QStringLiteral("picker")));
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->dataSource(), nullptr);
-    EXPECT_TRUE(loggedSomething(QStringLiteral("boost:")));  // no owner, no handler
+    EXPECT_TRUE(log.contains(QStringLiteral("boost:")));  // no owner, no handler
 }
 
 class CountingController : public ViewController {

@@ -1,19 +1,16 @@
 // The main screen: loading, the battery bar's animations, the notifications and the picker.
 #include <QStringList>
 
-#include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "support/LogCapture.h"
 #include "support/MainScreenFixture.h"
+
+using namespace test_support;
 
 namespace {
 
 using platform::Rect;
 using platform::UserInterfaceIdiom;
-
-QStringList capturedLog;
-void captureLog(const QString& line) {
-    capturedLog << line;
-}
 
 class MainScreenTest : public MainScreenFixture {};
 
@@ -114,10 +111,12 @@ TEST_F(MainScreenTest, LevelNotificationMovesLabelSliderAndLinesButNotTheBar) {
     finishAnimations();
     const Rect bar = barFrame();
     const QStringList before = controller->deviceLines();
-    capturedLog.clear();
-    platform::setLogSink(captureLog);
-    battery->setLevel(0.3f);
-    platform::setLogSink(nullptr);
+    QStringList capturedLog;
+    {
+        LogCapture log;
+        battery->setLevel(0.3f);
+        capturedLog = log.lines();
+    }
     EXPECT_EQ(labelText(), QStringLiteral("30%"));
     EXPECT_FLOAT_EQ(sliderValue(), 30.0f);
     EXPECT_NE(controller->deviceLines(), before);
@@ -132,10 +131,12 @@ TEST_F(MainScreenTest, StateNotificationOnlyLogs) {
     finishAnimations();
     const Rect bar = barFrame();
     const QStringList lines = controller->deviceLines();
-    capturedLog.clear();
-    platform::setLogSink(captureLog);
-    battery->setState(platform::BatteryState::Charging);
-    platform::setLogSink(nullptr);
+    QStringList capturedLog;
+    {
+        LogCapture log;
+        battery->setState(platform::BatteryState::Charging);
+        capturedLog = log.lines();
+    }
     ASSERT_EQ(capturedLog.size(), 1);
     EXPECT_TRUE(capturedLog[0].contains(QStringLiteral("State: "))) << capturedLog[0].toStdString();
     EXPECT_EQ(labelText(), QStringLiteral("80%"));

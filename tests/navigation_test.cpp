@@ -8,9 +8,10 @@
 #include "platform/Label.h"
 #include "platform/NavigationController.h"
 #include "platform/Window.h"
-#include "support/WindowMouse.h"
+#include "support/WindowInput.h"
 
 using namespace platform;
+using namespace test_support;
 
 namespace {
 
@@ -80,10 +81,9 @@ TEST(Navigation, ShownBarCarriesTheTitleAndTheLeftButtonAboveTheContent) {
     EXPECT_EQ(labels.front()->text(), "Tips");
     EXPECT_TRUE(topStripShowsBar(window.grab().toImage(), QColor(0x6d, 0x84, 0xa2)));
 
-    WindowMouse mouse(&window);
-    mouse.drag({20, 22}, {22, 22});  // on the button at the bar's left end
+    drag(&window, {20, 22}, {22, 22});  // on the button at the bar's left end
     EXPECT_EQ(taps, 1);
-    mouse.drag({20, 22}, {200, 300});  // released outside it: no tap
+    drag(&window, {20, 22}, {200, 300});  // released outside it: no tap
     EXPECT_EQ(taps, 1);
 
     navigation.setNavigationBarHidden(true);
@@ -111,7 +111,7 @@ TEST(Navigation, UnhandledTouchesReachTheScreensController) {
     EXPECT_EQ(navigation.nextResponder(), &window);
     EXPECT_EQ(window.nextResponder(), nullptr);
 
-    WindowMouse(&window).drag({60, 110}, {300, 10});
+    drag(&window, {60, 110}, {300, 10});
     EXPECT_EQ(root->log, (std::vector<std::string>{"moved", "ended"}));
     EXPECT_EQ(root->touchView, label);
 }

@@ -9,7 +9,7 @@
 
 #include "platform/Animator.h"
 #include "platform/PickerView.h"
-#include "support/window_input.h"
+#include "support/WindowInput.h"
 
 using namespace platform;
 using namespace test_support;

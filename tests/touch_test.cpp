@@ -6,9 +6,10 @@
 #include <memory>
 
 #include "platform/View.h"
-#include "support/WindowMouse.h"
+#include "support/WindowInput.h"
 
 using namespace platform;
+using namespace test_support;
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(TouchRoutingTest, PressGoesToDeepestViewThatTakesTouchesThenUpTheChain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         log.clear();
-        WindowMouse(top).drag(c.at, c.at);
+        drag(top, c.at, c.at);
         ASSERT_FALSE(log.empty());
         for (const auto& d : log) EXPECT_EQ(d.touchView, c.chain.front());
         std::vector<View*> began;
@@ -123,7 +124,7 @@ TEST_F(TouchRoutingTest, PressGoesToDeepestViewThatTakesTouchesThenUpTheChain) {
 
 TEST_F(TouchRoutingTest, HandledTouchesStopWhereTheyAreHandled) {
     panel->handles = true;
-    WindowMouse(screen.get()).drag({35, 35}, {40, 40});
+    drag(screen.get(), {35, 35}, {40, 40});
     EXPECT_EQ(phasesOf(leaf),
               (std::vector{TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended}));
     EXPECT_EQ(phasesOf(panel), phasesOf(leaf));
@@ -131,7 +132,6 @@ TEST_F(TouchRoutingTest, HandledTouchesStopWhereTheyAreHandled) {
 }
 
 TEST_F(TouchRoutingTest, DragKeepsItsViewOutsideTheViewAndReportsLocationsInAnyView) {
-    WindowMouse mouse(screen.get());
     Point inLeaf, inPanel, inWindow, previousInLeaf;
     View* touchView = nullptr;
     leaf->onDelivery = [&](TouchPhase phase, Touch* touch) {
@@ -142,16 +142,16 @@ TEST_F(TouchRoutingTest, DragKeepsItsViewOutsideTheViewAndReportsLocationsInAnyV
         inWindow = touch->locationInView(nullptr);
         previousInLeaf = touch->previousLocationInView(leaf);
     };
-    mouse.press({35, 35});
-    mouse.move({300, 400});  // far outside the leaf, over the background
+    press(screen.get(), {35, 35});
+    dragTo(screen.get(), {300, 400});  // far outside the leaf, over the background
     EXPECT_EQ(touchView, leaf);
     EXPECT_EQ(inLeaf, (Point{270, 370}));  // leaf's origin in the window: (30, 30)
     EXPECT_EQ(inPanel, (Point{280, 380}));
     EXPECT_EQ(inWindow, (Point{300, 400}));
     EXPECT_EQ(previousInLeaf, (Point{5, 5}));
-    mouse.move({2, 4});  // left of and above the leaf: negative coordinates
+    dragTo(screen.get(), {2, 4});  // left of and above the leaf: negative coordinates
     EXPECT_EQ(inLeaf, (Point{-28, -26}));
-    mouse.release({2, 4});
+    release(screen.get(), {2, 4});
     EXPECT_EQ(phasesOf(leaf), (std::vector{TouchPhase::Began, TouchPhase::Moved, TouchPhase::Moved,
                                            TouchPhase::Ended}));
     EXPECT_EQ(log.back().inTouchView, (Point{-28, -26}));
@@ -162,22 +162,21 @@ TEST_F(TouchRoutingTest, LocationUsesTheModelFrameIncludingFractions) {
     leaf->setFrame({10.25f, 10.5f, 50, 50});
     Point at;
     leaf->onDelivery = [&](TouchPhase, Touch* touch) { at = touch->locationInView(leaf); };
-    WindowMouse(screen.get()).drag({40, 40}, {40, 40});
+    drag(screen.get(), {40, 40}, {40, 40});
     EXPECT_FLOAT_EQ(at.x, 40 - 30.25f);
     EXPECT_FLOAT_EQ(at.y, 40 - 30.5f);
 }
 
 TEST_F(TouchRoutingTest, HoverWithoutAPressDeliversNothing) {
-    WindowMouse(screen.get()).move({35, 35});
+    dragTo(screen.get(), {35, 35});
     EXPECT_TRUE(log.empty());
 }
 
 TEST_F(TouchRoutingTest, HidingTheViewMidTouchCancelsTheTouch) {
-    WindowMouse mouse(screen.get());
-    mouse.press({35, 35});
+    press(screen.get(), {35, 35});
     leaf->hide();
-    mouse.move({40, 40});
-    mouse.release({40, 40});
+    dragTo(screen.get(), {40, 40});
+    release(screen.get(), {40, 40});
     EXPECT_EQ(phasesOf(leaf), (std::vector{TouchPhase::Began, TouchPhase::Cancelled}));
     EXPECT_EQ(phasesOf(screen.get()), phasesOf(leaf));
 }
@@ -196,11 +195,10 @@ TEST_F(TouchRoutingTest, FreeingTheViewDuringDeliveryIsSafe) {
                 EXPECT_EQ(touch->view(), nullptr);
             }
         };
-        WindowMouse mouse(screen.get());
-        mouse.press({180, 40});
-        mouse.move({185, 45});
-        mouse.move({190, 50});
-        mouse.release({190, 50});
+        press(screen.get(), {180, 40});
+        dragTo(screen.get(), {185, 45});
+        dragTo(screen.get(), {190, 50});
+        release(screen.get(), {190, 50});
         panel->onDelivery = nullptr;
         // After the view is gone nothing more arrives for its touch.
         int afterFree = 0;
@@ -213,7 +211,7 @@ TEST_F(TouchRoutingTest, FreeingTheViewDuringDeliveryIsSafe) {
         EXPECT_LE(afterFree, 1);  // only the screen, finishing the delivery that freed it
         // The next touch works as before.
         log.clear();
-        mouse.drag({35, 35}, {36, 36});
+        drag(screen.get(), {35, 35}, {36, 36});
         EXPECT_EQ(phasesOf(leaf),
                   (std::vector{TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended}));
     }
@@ -226,8 +224,7 @@ TEST_F(TouchRoutingTest, ViewFreeingItselfInItsHandlerIsSafe) {
     victim->onDelivery = [&](TouchPhase phase, Touch*) {
         if (phase == TouchPhase::Moved) delete victim;
     };
-    WindowMouse mouse(screen.get());
-    mouse.drag({180, 40}, {185, 45});
+    drag(screen.get(), {180, 40}, {185, 45});
     EXPECT_TRUE(watch.isNull());
 }
 

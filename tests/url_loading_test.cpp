@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -16,9 +19,9 @@ using platform::UrlConnection;
 using platform::UrlError;
 using platform::UrlRequest;
 using platform::UrlResponse;
-using testsupport::HttpScript;
-using testsupport::HttpStep;
-using testsupport::HttpTestServer;
+using test_support::HttpScript;
+using test_support::HttpStep;
+using test_support::HttpTestServer;
 
 // Writes each event into a log that outlives it, so the test can drop every reference it holds.
 struct EventLog {
@@ -127,7 +130,7 @@ TEST_F(UrlLoading, ErrorStatusIsAResponseWithBodyAndEnd) {
 }
 
 TEST_F(UrlLoading, FollowedRedirectGivesOneResponse) {
-    server.setHandler([&](const testsupport::HttpRequestRecord& request) {
+    server.setHandler([&](const test_support::HttpRequestRecord& request) {
         if (request.target == "/final") return HttpTestServer::reply(200, "[1]");
         const QByteArray location = "Location: " + server.url("/final").toUtf8() + "\r\n";
         return HttpScript{
@@ -161,6 +164,41 @@ TEST_F(UrlLoading, FailuresAreReportedOnceOnALaterPass) {
         EXPECT_TRUE(log->events.empty()) << c.url.toStdString();
         ASSERT_TRUE(waitForEnd()) << c.url.toStdString();
         EXPECT_EQ(log->events, (std::vector<QByteArray>{failure(c.code)})) << c.url.toStdString();
+    }
+}
+
+TEST_F(UrlLoading, LocalFilesAreReadOnlyWhenTheRequestAllowsThem) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("settings.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"a": 1})");
+    file.close();
+
+    UrlRequest request{QUrl::fromLocalFile(path)};
+    UrlConnection::start(request, recorder);
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(log->events, (std::vector<QByteArray>{failure(UrlError::UnsupportedUrl)}));
+
+    log = std::make_shared<EventLog>();
+    recorder = std::make_shared<Recorder>(log);
+    request.allowsLocalFiles = true;
+    UrlConnection::start(request, recorder);
+    EXPECT_TRUE(log->events.empty());  // nothing from within start(), as over the network
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(log->events, (std::vector<QByteArray>{"response 0", "data", "finish"}));
+    EXPECT_EQ(log->body, R"({"a": 1})");
+
+    for (const QString& unreadable :
+         {QDir(dir.path()).filePath(QStringLiteral("missing.json")), dir.path()}) {
+        log = std::make_shared<EventLog>();
+        recorder = std::make_shared<Recorder>(log);
+        request.url = QUrl::fromLocalFile(unreadable);
+        UrlConnection::start(request, recorder);
+        ASSERT_TRUE(waitForEnd());
+        ASSERT_FALSE(log->events.empty());
+        EXPECT_TRUE(log->events.back().startsWith("failure")) << unreadable.toStdString();
+        EXPECT_TRUE(log->body.isEmpty());
     }
 }
 
@@ -255,7 +293,7 @@ TEST_F(UrlLoading, HoldsConnectionAndReceiverUntilTheEnd) {
 
 TEST_F(UrlLoading, SendAndForgetFreesEachRequest) {
     int seen = 0;
-    server.setHandler([&](const testsupport::HttpRequestRecord& request) {
+    server.setHandler([&](const test_support::HttpRequestRecord& request) {
         ++seen;
         if (request.target.endsWith("refuse")) return HttpScript{HttpStep::reset()};
         return HttpTestServer::reply(200, "ignored");

@@ -46,3 +46,25 @@ convert -depth 8 -size 128x128 xc:none \
     \( Battery_Shell.png -resize 112x \) -gravity center -composite \
     \( Battery_Full.png -resize 90x58! \) -gravity center -geometry -4+0 -composite \
     ../packaging/battery-estimator.png
+
+# House banners: one-line battery tips, drawn at each banner size so that they stay crisp
+# (320 x 50 on phones, 728 x 90 on tablets). The text is fitted to the room beside the battery.
+banner() {  # width height text file
+    local w=$1 h=$2 text=$3 out=$4 pad ih iw tx
+    pad=$(( h / 5 )); ih=$(( h - 2 * pad )); iw=$(( ih * 167 / 110 )); tx=$(( 2 * pad + iw ))
+    convert -depth 8 -size "${w}x${h}" gradient:'#34495e'-'#22303d' \
+        \( Battery_Shell.png -resize "${iw}x${ih}!" \) -gravity west -geometry "+${pad}+0" -composite \
+        \( Battery_Full.png -resize "$(( iw * 140 / 177 ))x$(( ih * 80 / 110 ))!" \) \
+        -gravity west -geometry "+$(( pad + iw * 8 / 177 ))+0" -composite \
+        \( -size "$(( w - tx - pad ))x$(( h * 9 / 20 ))" -background none -fill '#ffffff' \
+           -font DejaVu-Sans-Bold -gravity west label:"$text" \) \
+        -gravity west -geometry "+${tx}+0" -composite \
+        -fill none -stroke '#7be07b' -strokewidth 2 -draw "line 0,$(( h - 1 )) $w,$(( h - 1 ))" \
+        "$out"
+}
+tip=("Dim the screen: the charge lasts longer." "Turn off Wi-Fi when you are not using it."
+     "Charge before the level drops below 20%.")
+for i in 0 1 2; do
+    banner 320 50 "${tip[$i]}" "HouseBanner_Tip$(( i + 1 )).png"
+    banner 728 90 "${tip[$i]}" "HouseBanner_Tip$(( i + 1 ))-Pad.png"
+done

@@ -5,6 +5,8 @@
 #include "platform/BatteryBackend.h"
 #include "platform/Device.h"
 
+namespace test_support {
+
 // A battery that the test drives: setLevel / setState signal like a real source, only on a
 // change. It signals even while stopped, so tests can check that the device ignores it then.
 class FakeBatteryBackend final : public platform::BatteryBackend {
@@ -68,3 +70,5 @@ public:
 private:
     FakeBatteryBackend* fake_;  // owned by the device
 };
+
+}  // namespace test_support

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace testsupport {
+namespace test_support {
 
 struct HttpStep {
     enum class Kind { Write, Pause, Close, Reset };
@@ -188,4 +188,4 @@ private:
     std::function<void(Clock::time_point)> lastByteWritten_;
 };
 
-}  // namespace testsupport
+}  // namespace test_support

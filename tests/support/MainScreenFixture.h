@@ -16,6 +16,8 @@
 #include "platform/Window.h"
 #include "support/FakeBatteryBackend.h"
 
+namespace test_support {
+
 // The real main screen in a real window on the offscreen platform, with a battery the test
 // sets and an animation clock the test drives.
 class MainScreenFixture : public ::testing::Test {
@@ -78,3 +80,5 @@ protected:
     std::unique_ptr<ViewController> controller;
     std::unique_ptr<platform::Window> window;
 };
+
+}  // namespace test_support

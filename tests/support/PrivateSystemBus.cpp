@@ -13,6 +13,8 @@
 #include <QTest>
 #include <atomic>
 
+namespace test_support {
+
 namespace {
 
 constexpr int startTimeoutMs = 10000;
@@ -155,3 +157,5 @@ bool UPowerMock::setDisplayDeviceProperties(const QVariantMap& properties) {
                   QVariant::fromValue(QDBusObjectPath(displayDevicePath)), properties);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
+
+}  // namespace test_support

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
+namespace test_support {
+
 // A dbus-daemon of the test's own, standing in for the system bus so no test ever reaches the
 // machine's. Stopped when the object goes.
 class PrivateSystemBus {
@@ -48,3 +50,5 @@ private:
     QProcess mock_;
     bool running_ = false;
 };
+
+}  // namespace test_support

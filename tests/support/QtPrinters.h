@@ -1,6 +1,7 @@
 #pragma once
 
-// Readable GoogleTest output for Qt value types (found by argument-dependent lookup).
+// Readable GoogleTest output for Qt value types. These stay in the global namespace, with the
+// Qt types, where GoogleTest finds them by argument-dependent lookup.
 
 #include <QByteArray>
 #include <QString>

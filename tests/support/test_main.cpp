@@ -2,16 +2,18 @@
 
 #include <QApplication>
 
+#include "AppDescriptor.h"
 #include "platform/Bundle.h"
 
-// Every test program runs inside one QApplication on Qt's offscreen platform, with the build
-// tree's resource bundle as its main bundle.
+// Every test program runs inside one QApplication on Qt's offscreen platform, as this
+// application and with the build tree's resource bundle as its main bundle.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Tests never reach the machine's own system bus; the battery tests start a private one.
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    platform::adoptIdentity(appDescriptor());
     platform::Bundle::mainBundle().setResourcePath(QStringLiteral(TEST_BUNDLE_DIR));
     return RUN_ALL_TESTS();
 }

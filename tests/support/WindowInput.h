@@ -1,7 +1,9 @@
 #pragma once
 
-// Real input for widget tests: mouse and wheel events go to the top-level QWindow, so that Qt's
-// own hit testing picks the widget, as it does for a user.
+// Real mouse input for widget tests: every event goes to the top-level QWindow, so that Qt's
+// own hit testing and mouse grab decide which widget gets it, as they do for a real mouse or
+// touch screen. Points are in the coordinates of the widget given (for a top-level widget,
+// those of its window).
 
 #include <QGuiApplication>
 #include <QTest>
@@ -28,7 +30,7 @@ inline void release(const QWidget* widget, QPointF local) {
     QTest::mouseRelease(windowOf(widget), Qt::LeftButton, {}, inWindow(widget, local));
 }
 
-// A move of the mouse; while a button is down, QTest keeps it held in the move, as in a drag.
+// A move of the mouse: a drag while the button is down (QTest keeps it held), a hover otherwise.
 inline void dragTo(const QWidget* widget, QPointF local) {
     QTest::mouseMove(windowOf(widget), inWindow(widget, local));
 }
@@ -38,7 +40,14 @@ inline void click(const QWidget* widget, QPointF local) {
     release(widget, local);
 }
 
-// One notch of a mouse wheel; positive `notches` turn it away from the user.
+// Press at `from`, one move to `to`, release there.
+inline void drag(const QWidget* widget, QPointF from, QPointF to) {
+    press(widget, from);
+    dragTo(widget, to);
+    release(widget, to);
+}
+
+// Notches of a mouse wheel; positive `notches` turn it away from the user.
 inline void turnWheel(const QWidget* widget, QPointF local, int notches) {
     QWindow* window = windowOf(widget);
     const QPointF position = inWindow(widget, local);

@@ -1,0 +1,11 @@
+#include "platform/UrlOpener.h"
+
+#include <QDesktopServices>
+
+namespace platform {
+
+bool openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
+}  // namespace platform
