@@ -248,9 +248,10 @@ void PickerView::touchesBegan(const TouchSet& touches, const Event*) {
     draggedComponent_ = numberOfRowsInComponent(component) > 0 ? component : -1;
     if (draggedComponent_ < 0) return;
     Component& c = components_[static_cast<std::size_t>(component)];
-    // A press catches a moving wheel where it is now.
-    caughtGlide_ = c.glide.has_value();
+    // A press catches a moving wheel where it is now; one all but at rest just lands first.
     if (c.glide) c.offset = c.glide->offsetAt(now());
+    caughtGlide_ = c.glide && std::abs(c.glide->target() - c.offset) >= 1.0f;
+    if (c.glide && !caughtGlide_) finishGlide(component);
     c.glide.reset();
     c.reportGlide = false;
     dragStartY_ = location.y;

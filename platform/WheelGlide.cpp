@@ -7,48 +7,40 @@ namespace platform {
 
 namespace {
 
-constexpr double decelerationTime = 0.4;  // seconds for the speed to fall to 1/e
-constexpr double sampleWindow = 0.1;      // seconds of moves that tell the finger's speed
-constexpr float closeEnough = 0.25f;      // points short of the target that count as there
+constexpr double coastTime = 0.4;     // a released wheel coasts as far as it would go in this
+constexpr double longestGlide = 2.0;  // seconds
+constexpr double sampleWindow = 0.1;  // seconds of moves that tell the finger's speed
 
 }  // namespace
 
 float WheelGlide::coastDistance(float velocity) {
-    return static_cast<float>(static_cast<double>(velocity) * decelerationTime);
+    return static_cast<float>(static_cast<double>(velocity) * coastTime);
 }
 
 WheelGlide WheelGlide::fling(double start, float from, float to, float velocity) {
     const float distance = to - from;
-    // The glide's own time constant makes its starting speed the finger's.
     if (distance == 0.0f || velocity == 0.0f || (distance > 0.0f) != (velocity > 0.0f))
         return settle(start, from, to, 0.25);
-    return {Kind::Decelerate, start, from, to,
-            static_cast<double>(distance) / static_cast<double>(velocity)};
+    // The cubic ease-out starts at three times its mean speed: this length of it starts at the
+    // finger's speed, and slows down to rest on the target.
+    const double duration = 3.0 * static_cast<double>(distance) / static_cast<double>(velocity);
+    return settle(start, from, to, std::clamp(duration, 0.2, longestGlide));
 }
 
 WheelGlide WheelGlide::settle(double start, float from, float to, double duration) {
-    return {Kind::EaseOut, start, from, to, std::max(duration, 0.0)};
+    return {start, from, to, std::max(duration, 0.0)};
 }
 
 float WheelGlide::offsetAt(double time) const {
     if (finishedAt(time)) return to_;
-    const double t = std::max(0.0, time - start_);
-    double progress = 0.0;
-    if (kind_ == Kind::Decelerate) {
-        progress = 1.0 - std::exp(-t / time_);
-    } else {
-        const double rest = 1.0 - t / time_;
-        progress = 1.0 - rest * rest * rest;  // cubic ease-out: starts fast, lands softly
-    }
+    const double rest = 1.0 - std::max(0.0, time - start_) / duration_;
+    const double progress = 1.0 - rest * rest * rest;  // cubic ease-out: fast, then softly
     return static_cast<float>(static_cast<double>(from_) +
                               static_cast<double>(to_ - from_) * progress);
 }
 
 bool WheelGlide::finishedAt(double time) const {
-    const double t = time - start_;
-    if (kind_ == Kind::EaseOut) return t >= time_;
-    const double left = std::abs(static_cast<double>(to_ - from_)) * std::exp(-t / time_);
-    return left < closeEnough;
+    return time - start_ >= duration_;
 }
 
 void DragVelocity::add(double time, float offset) {

@@ -4,9 +4,9 @@
 
 namespace platform {
 
-// The path of a wheel's offset after the finger lets go, in points over seconds: either a glide
-// that starts at the finger's speed and slows down exponentially onto its target, or an
-// ease-out settle of a given duration. Either way it ends exactly on the target.
+// The path of a wheel's offset after the finger lets go, in points over seconds: a cubic
+// ease-out onto its target, which lands softly and ends exactly on it. A fling starts at the
+// finger's speed and slows down to rest; a settle takes a given time.
 class WheelGlide {
 public:
     // `velocity` in points a second, toward `to`; without speed toward it, it settles instead.
@@ -21,15 +21,13 @@ public:
     static float coastDistance(float velocity);
 
 private:
-    enum class Kind { Decelerate, EaseOut };
-    WheelGlide(Kind kind, double start, float from, float to, double time)
-        : kind_(kind), start_(start), from_(from), to_(to), time_(time) {}
+    WheelGlide(double start, float from, float to, double duration)
+        : start_(start), from_(from), to_(to), duration_(duration) {}
 
-    Kind kind_;
     double start_;
     float from_;
     float to_;
-    double time_;  // the deceleration's time constant, or the settle's duration
+    double duration_;
 };
 
 // The finger's speed over its last moves, from (time, offset) samples.
