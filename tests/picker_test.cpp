@@ -246,6 +246,23 @@ TEST_F(PickerTest, AFlickCoastsFurtherThanASlowDragOfTheSameDistanceAndSlowsDown
     EXPECT_EQ(rows.selected[0], std::make_pair(landed, 0));
 }
 
+TEST_F(PickerTest, APressCatchesACoastingWheelWhereItIs) {
+    rows.fill(40);
+    picker->reloadAllComponents();
+    drag(108.0, 44.0, 0.015);
+    advance(0.1);
+    const float caught = picker->scrollOffset(0);
+    press(picker, {160.0, 60.0});
+    advance(0.5);
+    EXPECT_FLOAT_EQ(picker->scrollOffset(0), caught);  // held still
+    release(picker, {160.0, 60.0});  // no click: it only settles where it was caught
+    finishMotion();
+    const int nearest = static_cast<int>(std::lround(caught / PickerView::rowHeight));
+    EXPECT_EQ(picker->selectedRowInComponent(0), nearest);
+    const std::vector<std::pair<int, int>> expected{{nearest, 0}};
+    EXPECT_EQ(rows.selected, expected);
+}
+
 TEST_F(PickerTest, AReleaseBetweenRowsSettlesAnimatedOnTheNearest) {
     drag(108.0, 108.0 - 2.6 * PickerView::rowHeight, 0.25);
     const float released = picker->scrollOffset(0);
