@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
+#include <QUrl>
 #include <utility>
 
 namespace {
@@ -9,6 +10,16 @@ namespace {
 const QString serverBaseName = QStringLiteral("server-base");
 const QString phoneAdKeyName = QStringLiteral("phone-ad-key");
 const QString padAdKeyName = QStringLiteral("pad-ad-key");
+
+// The cross-promotion server's base: an http or https address whose path is the protocol's
+// "/applications/zuvAds", without query or fragment, since the requests append to it.
+bool isServerBase(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty() && url.path() == QLatin1String("/applications/zuvAds") &&
+           !url.hasQuery() && !url.hasFragment();
+}
 
 }  // namespace
 
@@ -22,7 +33,8 @@ void AppSettings::addOptions(QCommandLineParser& parser) {
     parser.addOptions({
         QCommandLineOption(
             serverBaseName,
-            QStringLiteral("Base address of the cross-promotion server (no trailing slash)."),
+            QStringLiteral("Base address of the cross-promotion server: http or https, ending in "
+                           "/applications/zuvAds."),
             QStringLiteral("url"), defaults.serverBase),
         QCommandLineOption(
             phoneAdKeyName,
@@ -48,6 +60,12 @@ QString AppSettings::readOptions(const QCommandLineParser& parser, AppSettings& 
     }
     read.serverBase = parser.value(serverBaseName);
     while (read.serverBase.endsWith(QLatin1Char('/'))) read.serverBase.chop(1);
+    if (!isServerBase(read.serverBase)) {
+        return QStringLiteral(
+                   "--%1 takes an http or https address ending in /applications/zuvAds, "
+                   "not \"%2\".")
+            .arg(serverBaseName, parser.value(serverBaseName));
+    }
     into = std::move(read);
     return {};
 }

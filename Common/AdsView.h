@@ -2,12 +2,16 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 
+#include "platform/AlertView.h"
 #include "platform/UrlLoading.h"
+#include "platform/View.h"
 
 // One GET for a URL text whose body is read as JSON and handed, with the request object itself,
 // to an operation of a target. It knows nothing of what the reply means.
@@ -87,4 +91,65 @@ private:
     std::optional<QByteArray> recieveData_;
     std::shared_ptr<void> delegate_;
     Callback callback_;
+};
+
+// The states of the cross-promotion pop-up.
+enum PopStatus : std::int32_t {
+    PopStatusWaiting = 1,  // an offers request went out and no alert has come of it
+    PopStatusIdle = 3,     // nothing outstanding: the next request for offers is sent
+};
+
+// Whoever follows the pop-up; it declares nothing yet.
+class AdsViewDelegate {
+public:
+    virtual ~AdsViewDelegate() = default;
+};
+
+// The cross-promotion pop-up: asks the server for its offers, drops those already installed,
+// shows one of the rest in an alert with "Later" and "YES", reports that it was shown and, on
+// "YES", reports the click and opens the offer's store link. One object for the whole process;
+// a view that is never shown, serving as controller and as the alert's delegate.
+class AdsView final : public platform::View,
+                      public platform::AlertViewDelegate,
+                      public std::enable_shared_from_this<AdsView> {
+    Q_OBJECT
+public:
+    // The one pop-up, created on first use in PopStatusIdle with an empty dataArray.
+    static AdsView* zuvAdView();
+    // Destroys the pop-up in order: its request stopped, its target released. Done at exit,
+    // before the application object goes; tests use it to start afresh.
+    static void destroyZuvAdView();
+
+    AdsView();
+    ~AdsView() override;
+
+    void initPopUp();
+    // Stores `appId`; asks for offers only when idle.
+    void getZUVAdsForAppId(std::int32_t appId);
+    void getPopUpAgain();
+    // The reply to the offers request (`reply` is null when there is none).
+    void jsonDataReturn(const nlohmann::json* reply, const std::shared_ptr<AsyncAdData>& request);
+    void impressionUpdate();
+    void alertViewClickedButtonAtIndex(platform::AlertView* alertView, int buttonIndex) override;
+    void getItNow();
+    void gotoItune();
+
+    // The chosen offer: empty, or exactly one.
+    const std::vector<nlohmann::json>& dataArray() const { return dataArray_; }
+    void setDataArray(std::vector<nlohmann::json> dataArray) { dataArray_ = std::move(dataArray); }
+    std::int32_t popStatus() const { return popStatus_; }
+    void setPopStatus(std::int32_t popStatus) { popStatus_ = popStatus; }
+    AdsViewDelegate* delegate() const { return delegate_; }
+    void setDelegate(AdsViewDelegate* delegate) { delegate_ = delegate; }
+
+private:
+    // Fills "%@/<page>?applicationId=%d&id=%@" for the chosen offer and sends it, unescaped.
+    void sendReport(const char* page);
+
+    std::int32_t appsId_ = 0;
+    std::vector<nlohmann::json> dataArray_;
+    std::int32_t popStatus_ = PopStatusIdle;
+    AdsViewDelegate* delegate_ = nullptr;
+    // The offers request, from its creation to the start of its reply.
+    std::shared_ptr<AsyncAdData> request_;
 };

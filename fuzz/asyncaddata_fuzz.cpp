@@ -1,7 +1,9 @@
 // Feeds arbitrary reply bodies through the end of a request: the body arrives in chunks after a
 // response, then the GET ends or fails, and the request object decodes, reads and calls back.
-// Checks what must hold for any body, beyond not crashing.
+// What it read then goes through the cross-promotion pop-up's reply handler. Checks what must
+// hold for any body, beyond not crashing.
 
+#include <QApplication>
 #include <QByteArray>
 #include <QStringDecoder>
 #include <cstdint>
@@ -10,8 +12,11 @@
 #include <optional>
 #include <string_view>
 
+#include "AppSettings.h"
 #include "Common/AdsView.h"
+#include "platform/AlertView.h"
 #include "platform/Json.h"
+#include "platform/Random.h"
 #include "platform/UrlLoading.h"
 
 namespace {
@@ -33,7 +38,63 @@ bool qtFindsValidUtf8(std::string_view bytes) {
     return !decoder.hasError();
 }
 
+std::vector<platform::AlertView*> standingAlerts() {
+    std::vector<platform::AlertView*> alerts;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* alert = qobject_cast<platform::AlertView*>(widget);
+        if (alert && alert->isVisible()) alerts.push_back(alert);
+    }
+    return alerts;
+}
+
+// The reply handler with `value`, from the state it has after asking for offers.
+void throughThePopUp(const nlohmann::json* value, const std::shared_ptr<AsyncAdData>& request,
+                     std::uint32_t randomNumber) {
+    AdsView* popUp = AdsView::zuvAdView();
+    popUp->setPopStatus(PopStatusWaiting);
+    const std::vector<nlohmann::json> before = popUp->dataArray();
+    platform::setRandomSource([randomNumber] { return randomNumber; });
+
+    popUp->jsonDataReturn(value, request);
+
+    const std::vector<platform::AlertView*> alerts = standingAlerts();
+    check(alerts.size() <= 1);
+    check(popUp->popStatus() == PopStatusWaiting || popUp->popStatus() == PopStatusIdle);
+    check(popUp->dataArray().size() <= 1);
+    if (alerts.empty()) {
+        check(popUp->popStatus() == PopStatusWaiting);
+        // Without an offer chosen, the earlier one stays or is gone.
+        check(popUp->dataArray().empty() || popUp->dataArray() == before);
+    } else {
+        check(popUp->popStatus() == PopStatusIdle);
+        check(popUp->dataArray().size() == 1);
+        const nlohmann::json& offer = popUp->dataArray().front();
+        check(offer.is_object());
+        check(!alerts[0]->message().contains(QLatin1Char('@')));
+        const auto title = offer.find("title");
+        if (title != offer.end() && title->is_string()) {
+            check(alerts[0]->title() == QString::fromStdString(title->get<std::string>()));
+        } else {
+            check(alerts[0]->title().isEmpty());
+        }
+        // Answered "Later": nothing more happens.
+        alerts[0]->close();
+    }
+    // The queued impression runs (its GET fails on a closed loopback port); the alert goes.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    check(standingAlerts().empty());
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication application(*argc, *argv);
+    // Reports go nowhere: a loopback port that nothing listens on.
+    AppSettings::current().serverBase = QStringLiteral("http://127.0.0.1:9/applications/zuvAds");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The first byte shapes the delivery: chunk size and whether the GET ends or fails.
@@ -75,5 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // What was read prints back to a text that reads as the same value.
         check(platform::parseJsonDocument(received->dump()) == received);
     }
+
+    throughThePopUp(received ? &*received : nullptr, request, 2654435761u * shape);
     return 0;
 }

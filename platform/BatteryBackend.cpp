@@ -34,9 +34,8 @@ std::unique_ptr<BatteryBackend> makeUnknownBatteryBackend() {
 }
 
 std::unique_ptr<BatteryBackend> makeDefaultBatteryBackend() {
-    if (auto upower = makeUPowerBatteryBackend()) return upower;
-    if (auto sysfs = makeSysfsBatteryBackend()) return sysfs;
-    return makeUnknownBatteryBackend();
+    auto files = makeSysfsBatteryBackend();
+    return makeUPowerBatteryBackend(files ? std::move(files) : makeUnknownBatteryBackend());
 }
 
 }  // namespace platform

@@ -4,8 +4,6 @@
 #include <QString>
 #include <memory>
 
-class QDBusConnection;
-
 namespace platform {
 
 enum class BatteryState { Unknown = 0, Unplugged = 1, Charging = 2, Full = 3 };
@@ -29,18 +27,22 @@ Q_SIGNALS:
     void stateChanged();
 };
 
-// UPower's display device on the system bus, following its PropertiesChanged signal.
-// Returns null when UPower is not reachable or has no present battery.
-std::unique_ptr<BatteryBackend> makeUPowerBatteryBackend();
-// The same on a given bus connection (tests hand in a private bus).
-std::unique_ptr<BatteryBackend> makeUPowerBatteryBackend(const QDBusConnection& bus);
+// UPower's display device on the system bus, following its PropertiesChanged signal and the
+// service's coming, going and changing hands. Never waits for the service: until it answers,
+// and while it is gone or has no battery present, the reading is `fallback`'s (unknown when
+// null). The bus itself may also go and come back.
+std::unique_ptr<BatteryBackend> makeUPowerBatteryBackend(std::unique_ptr<BatteryBackend> fallback);
+// The same on the bus at `busAddress` (tests hand in a private bus), looked for again every
+// `busRetryMs` while it cannot be reached.
+std::unique_ptr<BatteryBackend> makeUPowerBatteryBackend(std::unique_ptr<BatteryBackend> fallback,
+                                                         const QString& busAddress, int busRetryMs);
 // The kernel's power_supply folder (/sys/class/power_supply by default), polled for changes.
 // Returns null when it holds no battery.
 std::unique_ptr<BatteryBackend> makeSysfsBatteryBackend(const QString& powerSupplyDir = {},
                                                         int pollIntervalMs = 5000);
 // Always unknown.
 std::unique_ptr<BatteryBackend> makeUnknownBatteryBackend();
-// The first of UPower, the kernel's files and unknown that works here.
+// UPower, falling back to the kernel's files when they hold a battery, else to unknown.
 std::unique_ptr<BatteryBackend> makeDefaultBatteryBackend();
 
 }  // namespace platform

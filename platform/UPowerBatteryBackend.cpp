@@ -1,12 +1,14 @@
-#include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusReply>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QVariantMap>
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "platform/BatteryBackend.h"
+#include "platform/DBusLink.h"
 
 namespace platform {
 
@@ -16,9 +18,10 @@ const QString upowerService = QStringLiteral("org.freedesktop.UPower");
 const QString displayDevicePath = QStringLiteral("/org/freedesktop/UPower/devices/DisplayDevice");
 const QString deviceInterface = QStringLiteral("org.freedesktop.UPower.Device");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString propertiesChangedSignal = QStringLiteral("PropertiesChanged");
 
-// Long enough for a busy daemon, short enough not to freeze the start-up when it hangs.
-constexpr int callTimeoutMs = 2000;
+// How often a system bus that cannot be reached is looked for again.
+constexpr int systemBusRetryMs = 5000;
 
 // UPower's device states, read the way desktop shells read them.
 BatteryState stateFromUPower(uint state) {
@@ -37,101 +40,217 @@ BatteryState stateFromUPower(uint state) {
     }
 }
 
-std::optional<QVariantMap> readDisplayDevice(const QDBusConnection& bus) {
-    if (!bus.isConnected()) return std::nullopt;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        upowerService, displayDevicePath, propertiesInterface, QStringLiteral("GetAll"));
-    call << deviceInterface;
-    const QDBusReply<QVariantMap> reply = bus.call(call, QDBus::Block, callTimeoutMs);
-    if (!reply.isValid()) return std::nullopt;
-    return reply.value();
+// What the display device last said.
+struct DisplayDevice {
+    bool present = false;
+    float level = -1.0f;
+    BatteryState state = BatteryState::Unknown;
+};
+
+// Takes the properties present in `properties` and keeps the others.
+void applyProperties(DisplayDevice& device, const QVariantMap& properties) {
+    if (const auto it = properties.find(QStringLiteral("IsPresent")); it != properties.end())
+        device.present = it->toBool();
+    if (const auto it = properties.find(QStringLiteral("Percentage")); it != properties.end()) {
+        bool ok = false;
+        const double percentage = it->toDouble(&ok);
+        device.level = ok && std::isfinite(percentage)
+                           ? static_cast<float>(std::clamp(percentage / 100.0, 0.0, 1.0))
+                           : -1.0f;
+    }
+    if (const auto it = properties.find(QStringLiteral("State")); it != properties.end()) {
+        bool ok = false;
+        const uint upowerState = it->toUInt(&ok);
+        device.state = ok ? stateFromUPower(upowerState) : BatteryState::Unknown;
+    }
 }
 
-// UPower's display device: the combined battery that desktop shells show.
+// Errors after which the service is still there, only slow to answer.
+bool isSlowAnswer(const QDBusError& error) {
+    return error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout ||
+           error.type() == QDBusError::TimedOut;
+}
+
+// UPower's display device, the combined battery that desktop shells show, followed as the
+// service comes, goes, changes hands or hangs. Nothing here ever waits for the service: every
+// read is asynchronous, and until an answer comes (or when UPower has gone, or has no battery)
+// the reading is the fallback's.
 class UPowerBatteryBackend final : public BatteryBackend {
     Q_OBJECT
 public:
-    UPowerBatteryBackend(const QDBusConnection& bus, const QVariantMap& properties) : bus_(bus) {
-        apply(properties);
+    UPowerBatteryBackend(std::unique_ptr<BatteryBackend> fallback, const QString& busAddress,
+                         int busRetryMs)
+        : fallback_(fallback ? std::move(fallback) : makeUnknownBatteryBackend()),
+          link_(busAddress, busRetryMs) {
+        connect(fallback_.get(), &BatteryBackend::levelChanged, this, [this] {
+            if (!changing_ && !followsUPower()) Q_EMIT levelChanged();
+        });
+        connect(fallback_.get(), &BatteryBackend::stateChanged, this, [this] {
+            if (!changing_ && !followsUPower()) Q_EMIT stateChanged();
+        });
+        connect(&link_, &DBusLink::connected, this, &UPowerBatteryBackend::onBusConnected);
+        connect(&link_, &DBusLink::disconnected, this, &UPowerBatteryBackend::onBusLost);
     }
     ~UPowerBatteryBackend() override { stop(); }
 
     void start() override {
-        if (listening_) return;
-        // The daemon pushes every change; no polling.
-        listening_ = bus_.connect(upowerService, displayDevicePath, propertiesInterface,
-                                  QStringLiteral("PropertiesChanged"), this,
-                                  SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
-        refresh();  // catch up with whatever changed while nobody listened
+        if (started_) return;
+        started_ = true;
+        if (!followsUPower()) fallback_->start();
+        link_.open();
     }
 
+    // Keeps the last reading; start() reads afresh.
     void stop() override {
-        if (!listening_) return;
-        bus_.disconnect(upowerService, displayDevicePath, propertiesInterface,
-                        QStringLiteral("PropertiesChanged"), this,
-                        SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
-        listening_ = false;
+        if (!started_) return;
+        started_ = false;
+        unfollow();
+        link_.close();
+        fallback_->stop();
     }
 
-    float level() const override { return present_ ? level_ : -1.0f; }
-    BatteryState state() const override { return present_ ? state_ : BatteryState::Unknown; }
+    float level() const override { return followsUPower() ? device_->level : fallback_->level(); }
+    BatteryState state() const override {
+        return followsUPower() ? device_->state : fallback_->state();
+    }
 
 private Q_SLOTS:
     void onPropertiesChanged(const QString& interface, const QVariantMap& changed,
-                             const QStringList& invalidated) {
-        if (interface != deviceInterface) return;
+                             const QStringList& invalidated, const QDBusMessage& message) {
+        // The answer to a pending read covers every change sent before it.
+        if (interface != deviceInterface || reading_ || !device_ || message.service() != owner_)
+            return;
         if (!invalidated.isEmpty()) {
-            refresh();
+            read();
             return;
         }
-        apply(changed);
+        changeReading([&] { applyProperties(*device_, changed); });
     }
 
 private:
-    void refresh() {
-        if (const auto properties = readDisplayDevice(bus_)) apply(*properties);
+    bool followsUPower() const { return device_ && device_->present; }
+
+    void onBusConnected() {
+        QDBusConnection bus = link_.connection();
+        serviceWatcher_ = std::make_unique<QDBusServiceWatcher>(
+            upowerService, bus, QDBusServiceWatcher::WatchForOwnerChange);
+        connect(serviceWatcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged, this,
+                &UPowerBatteryBackend::onOwnerChanged);
+        // Any sender matches, so connecting asks the daemon nothing; the slot keeps to the
+        // owner that answered the last read.
+        bus.connect(QString(), displayDevicePath, propertiesInterface, propertiesChangedSignal,
+                    this,
+                    SLOT(onPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+        read();
     }
 
-    // Takes the properties present in `properties`, keeps the others, and signals what moved.
-    void apply(const QVariantMap& properties) {
+    void onBusLost() {
+        unfollow();
+        changeReading([this] { device_.reset(); });
+    }
+
+    // Appearing, vanishing and changing hands alike: whatever was read came from another
+    // service (or none), so the new owner is read afresh.
+    void onOwnerChanged(const QString&, const QString&, const QString& newOwner) {
+        abandonRead();
+        owner_ = newOwner;
+        changeReading([this] { device_.reset(); });
+        if (!newOwner.isEmpty()) read();
+    }
+
+    void read() {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            upowerService, displayDevicePath, propertiesInterface, QStringLiteral("GetAll"));
+        call << deviceInterface;
+        abandonRead();
+        reading_ = true;
+        const quint64 generation = generation_;
+        auto* watcher = new QDBusPendingCallWatcher(link_.connection().asyncCall(call), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [this, generation](QDBusPendingCallWatcher* finished) {
+                    finished->deleteLater();
+                    if (generation == generation_) onReadFinished(*finished);
+                });
+    }
+
+    void onReadFinished(const QDBusPendingCall& call) {
+        reading_ = false;
+        const QDBusPendingReply<QVariantMap> reply = call;
+        if (reply.isError()) {
+            // A service that holds its name but hangs is asked again, so its reading comes
+            // as soon as it answers; its name going away ends the asking.
+            if (isSlowAnswer(reply.error())) {
+                read();
+                return;
+            }
+            // No service, or one without a display device: the fallback tells.
+            changeReading([this] { device_.reset(); });
+            return;
+        }
+        owner_ = reply.reply().service();
+        changeReading([&] {
+            device_ = DisplayDevice{};
+            applyProperties(*device_, reply.value());
+        });
+    }
+
+    // Answers to reads sent before now are dropped.
+    void abandonRead() {
+        ++generation_;
+        reading_ = false;
+    }
+
+    void unfollow() {
+        abandonRead();
+        owner_.clear();
+        if (!serviceWatcher_) return;
+        serviceWatcher_.reset();
+        link_.connection().disconnect(
+            QString(), displayDevicePath, propertiesInterface, propertiesChangedSignal, this,
+            SLOT(onPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+    }
+
+    // Runs `change`, hands the work to the fallback or takes it back, and signals what moved
+    // in the reading that others see, once.
+    template <typename Change>
+    void changeReading(Change&& change) {
         const float oldLevel = level();
         const BatteryState oldState = state();
-        if (const auto it = properties.find(QStringLiteral("IsPresent")); it != properties.end())
-            present_ = it->toBool();
-        if (const auto it = properties.find(QStringLiteral("Percentage")); it != properties.end()) {
-            bool ok = false;
-            const double percentage = it->toDouble(&ok);
-            level_ = ok && std::isfinite(percentage)
-                         ? static_cast<float>(std::clamp(percentage / 100.0, 0.0, 1.0))
-                         : -1.0f;
+        const bool followedUPower = followsUPower();
+        changing_ = true;
+        change();
+        if (started_ && followsUPower() != followedUPower) {
+            if (followsUPower())
+                fallback_->stop();
+            else
+                fallback_->start();  // reads at once
         }
-        if (const auto it = properties.find(QStringLiteral("State")); it != properties.end()) {
-            bool ok = false;
-            const uint upowerState = it->toUInt(&ok);
-            state_ = ok ? stateFromUPower(upowerState) : BatteryState::Unknown;
-        }
+        changing_ = false;
         if (level() != oldLevel) Q_EMIT levelChanged();
         if (state() != oldState) Q_EMIT stateChanged();
     }
 
-    QDBusConnection bus_;
-    bool listening_ = false;
-    bool present_ = false;
-    float level_ = -1.0f;
-    BatteryState state_ = BatteryState::Unknown;
+    std::unique_ptr<BatteryBackend> fallback_;
+    DBusLink link_;
+    std::unique_ptr<QDBusServiceWatcher> serviceWatcher_;
+    std::optional<DisplayDevice> device_;  // none until the current owner has answered
+    QString owner_;                        // the unique name whose signals count
+    quint64 generation_ = 0;
+    bool reading_ = false;
+    bool started_ = false;
+    bool changing_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<BatteryBackend> makeUPowerBatteryBackend(const QDBusConnection& bus) {
-    const auto properties = readDisplayDevice(bus);
-    // No daemon, or a machine without battery (a desktop): let the next source try.
-    if (!properties || !properties->value(QStringLiteral("IsPresent")).toBool()) return nullptr;
-    return std::make_unique<UPowerBatteryBackend>(bus, *properties);
+std::unique_ptr<BatteryBackend> makeUPowerBatteryBackend(std::unique_ptr<BatteryBackend> fallback,
+                                                         const QString& busAddress,
+                                                         int busRetryMs) {
+    return std::make_unique<UPowerBatteryBackend>(std::move(fallback), busAddress, busRetryMs);
 }
 
-std::unique_ptr<BatteryBackend> makeUPowerBatteryBackend() {
-    return makeUPowerBatteryBackend(QDBusConnection::systemBus());
+std::unique_ptr<BatteryBackend> makeUPowerBatteryBackend(std::unique_ptr<BatteryBackend> fallback) {
+    return makeUPowerBatteryBackend(std::move(fallback), QString(), systemBusRetryMs);
 }
 
 }  // namespace platform

@@ -8,4 +8,8 @@ namespace platform {
 // Returns false when nothing could open it.
 bool openUrl(const QUrl& url);
 
+// Whether an installed application handles the scheme of `url`: the desktop's default handler
+// for that URL scheme, as its own launchers find it.
+bool canOpenUrl(const QUrl& url);
+
 }  // namespace platform

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include "AppSettings.h"
 
@@ -61,8 +65,64 @@ TEST(AppSettings, KeysMustBe32LowercaseHexDigits) {
 
 TEST(AppSettings, ServerBaseLosesItsTrailingSlashes) {
     AppSettings settings;
-    EXPECT_EQ(readSettings({"--server-base", "http://127.0.0.1:9/ads//"}, settings), QString());
-    EXPECT_EQ(settings.serverBase, "http://127.0.0.1:9/ads");
+    EXPECT_EQ(readSettings({"--server-base", "http://127.0.0.1:9/applications/zuvAds//"}, settings),
+              QString());
+    EXPECT_EQ(settings.serverBase, "http://127.0.0.1:9/applications/zuvAds");
+}
+
+TEST(AppSettings, TheServerBaseIsAWebAddressOfTheOffersPath) {
+    struct Case {
+        const char* value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080/applications/zuvAds", true},
+        {"https://ads.example.org/applications/zuvAds", true},
+        {"127.0.0.1/applications/zuvAds", false},
+        {"file:///applications/zuvAds", false},
+        {"ftp://127.0.0.1/applications/zuvAds", false},
+        {"http:///applications/zuvAds", false},
+        {"http://127.0.0.1/applications/zuvAds/more", false},
+        {"http://127.0.0.1/other", false},
+        {"http://127.0.0.1/applications/zuvAds?x=1", false},
+        {"http://127.0.0.1/applications/zuvAds#top", false},
+        {"http://127.0.0.1/applications/zuv Ads", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        AppSettings settings;
+        const AppSettings before = settings;
+        const QString error = readSettings({"--server-base", c.value}, settings);
+        if (c.accepted) {
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(settings.serverBase, c.value);
+        } else {
+            EXPECT_EQ(error, QStringLiteral("--server-base takes an http or https address ending "
+                                            "in /applications/zuvAds, not \"%1\".")
+                                 .arg(c.value));
+            EXPECT_EQ(settings.serverBase, before.serverBase);
+        }
+    }
+}
+
+// The program itself: a wrong server base is said plainly and ends with status 2.
+TEST(AppSettings, TheProgramRefusesAWrongServerBase) {
+    const QString program = QFileInfo(QStringLiteral(TEST_BUNDLE_DIR))
+                                .dir()
+                                .filePath(QStringLiteral("battery-estimator"));
+    if (!QFileInfo(program).isExecutable()) GTEST_SKIP() << "the program is not built";
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.start(program, {QStringLiteral("--server-base"), QStringLiteral("file:///etc")});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(process.readAllStandardError().contains(
+        "--server-base takes an http or https address ending in /applications/zuvAds, not "
+        "\"file:///etc\".\nTry --help."));
 }
 
 }  // namespace

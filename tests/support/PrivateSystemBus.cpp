@@ -1,16 +1,18 @@
 #include "support/PrivateSystemBus.h"
 
+#include <signal.h>
+
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTest>
 #include <atomic>
 
 namespace test_support {
@@ -20,7 +22,9 @@ namespace {
 constexpr int startTimeoutMs = 10000;
 
 const QString upowerService = QStringLiteral("org.freedesktop.UPower");
+const QString upowerPath = QStringLiteral("/org/freedesktop/UPower");
 const QString displayDevicePath = QStringLiteral("/org/freedesktop/UPower/devices/DisplayDevice");
+const QString mockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
 
 // Lets anyone own any name and talk to anyone: only this test's processes are on it.
 const char* const busConfig = R"(<!DOCTYPE busconfig PUBLIC
@@ -28,7 +32,7 @@ const char* const busConfig = R"(<!DOCTYPE busconfig PUBLIC
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:dir=%1</listen>
+  <listen>unix:path=%1</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow user="*"/>
@@ -49,24 +53,47 @@ void stopProcess(QProcess& process) {
     }
 }
 
+void signalProcess(const QProcess& process, int signalNumber) {
+    if (process.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(process.processId()), signalNumber);
+}
+
+QString nextConnectionName() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("private-system-bus-%1").arg(counter++);
+}
+
 }  // namespace
 
 PrivateSystemBus::PrivateSystemBus() {
-    static std::atomic<int> counter{0};
-    connectionName_ = QStringLiteral("private-system-bus-%1").arg(counter++);
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (!dir_.isValid() || daemon.isEmpty()) return;
-
-    const QString configPath = dir_.filePath(QStringLiteral("bus.conf"));
-    QFile config(configPath);
+    daemonProgram_ = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (!dir_.isValid() || daemonProgram_.isEmpty()) return;
+    const QString socketPath = dir_.filePath(QStringLiteral("bus-socket"));
+    configPath_ = dir_.filePath(QStringLiteral("bus.conf"));
+    QFile config(configPath_);
     if (!config.open(QIODevice::WriteOnly)) return;
-    config.write(QString::fromLatin1(busConfig).arg(dir_.path()).toUtf8());
+    config.write(QString::fromLatin1(busConfig).arg(socketPath).toUtf8());
     config.close();
+    address_ = QStringLiteral("unix:path=") + socketPath;
+    start();
+}
 
+PrivateSystemBus::~PrivateSystemBus() {
+    stop();
+}
+
+QDBusConnection PrivateSystemBus::connection() const {
+    return QDBusConnection(connectionName_);
+}
+
+bool PrivateSystemBus::start() {
+    if (running_) return true;
+    if (!isAvailable()) return false;
+    QFile::remove(dir_.filePath(QStringLiteral("bus-socket")));  // left by an earlier daemon
     daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    daemon_.start(daemon, {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                           QStringLiteral("--config-file=") + configPath});
-    if (!daemon_.waitForStarted(startTimeoutMs)) return;
+    daemon_.start(daemonProgram_, {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                                   QStringLiteral("--config-file=") + configPath_});
+    if (!daemon_.waitForStarted(startTimeoutMs)) return false;
     // The daemon prints its address once it listens.
     const QDeadlineTimer deadline(startTimeoutMs);
     QByteArray output;
@@ -74,88 +101,114 @@ PrivateSystemBus::PrivateSystemBus() {
         if (!daemon_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) break;
         output += daemon_.readAllStandardOutput();
     }
-    const QString address = QString::fromUtf8(output).trimmed();
-    if (address.isEmpty()) {
-        stopProcess(daemon_);
-        return;
-    }
-    if (!QDBusConnection::connectToBus(address, connectionName_).isConnected()) {
+    connectionName_ = nextConnectionName();
+    if (!output.contains('\n') ||
+        !QDBusConnection::connectToBus(address_, connectionName_).isConnected()) {
         QDBusConnection::disconnectFromBus(connectionName_);
         stopProcess(daemon_);
-        return;
+        return false;
     }
-    address_ = address;
+    running_ = true;
+    return true;
 }
 
-PrivateSystemBus::~PrivateSystemBus() {
-    QDBusConnection::disconnectFromBus(connectionName_);
+void PrivateSystemBus::stop() {
+    if (!connectionName_.isEmpty()) QDBusConnection::disconnectFromBus(connectionName_);
     stopProcess(daemon_);
+    running_ = false;
 }
 
-QDBusConnection PrivateSystemBus::connection() const {
-    return QDBusConnection(connectionName_);
-}
-
-UPowerMock::UPowerMock(const PrivateSystemBus& bus) : bus_(bus.connection()) {
+UPowerMock::UPowerMock(const PrivateSystemBus& bus, std::optional<DisplayDeviceSetup> setup)
+    : bus_(bus.connection()) {
     if (!bus.isRunning() || !QFile::exists(QStringLiteral("/usr/bin/python3"))) return;
 
-    QDBusServiceWatcher watcher(upowerService, bus_, QDBusServiceWatcher::WatchForRegistration);
-    QSignalSpy registered(&watcher, &QDBusServiceWatcher::serviceRegistered);
+    // Ready once the name has a new owner (a mock may take it over from another) and that
+    // owner answers.
+    QDBusServiceWatcher watcher(upowerService, bus_, QDBusServiceWatcher::WatchForOwnerChange);
+    QSignalSpy ownerChanges(&watcher, &QDBusServiceWatcher::serviceOwnerChanged);
+    const QString previousOwner = bus_.interface()->serviceOwner(upowerService).value();
 
+    QStringList arguments{QStringLiteral("-m"), QStringLiteral("dbusmock"),
+                          QStringLiteral("--system"), QStringLiteral("-t")};
+    if (setup) {
+        const QJsonObject parameters{{QStringLiteral("State"), static_cast<int>(setup->state)},
+                                     {QStringLiteral("Percentage"), setup->percentage},
+                                     {QStringLiteral("IsPresent"), setup->isPresent}};
+        arguments << QStringLiteral(TEST_SOURCE_DIR "/support/upower_battery_template.py")
+                  << QStringLiteral("-p")
+                  << QString::fromUtf8(QJsonDocument(parameters).toJson(QJsonDocument::Compact));
+    } else {
+        arguments << QStringLiteral("upower");
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), bus.address());
     mock_.setProcessEnvironment(environment);
     mock_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     mock_.setStandardOutputFile(QProcess::nullDevice());
-    mock_.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--system"),
-                 QStringLiteral("-t"), QStringLiteral("upower")});
+    mock_.start(QStringLiteral("/usr/bin/python3"), arguments);
     if (!mock_.waitForStarted(startTimeoutMs)) return;
 
-    // Ready once it owns the name and its display device answers.
     const QDeadlineTimer deadline(startTimeoutMs);
-    if (!bus_.interface()->isServiceRegistered(upowerService) &&
-        !registered.wait(static_cast<int>(deadline.remainingTime()))) {
+    while (uniqueName_.isEmpty() && !deadline.hasExpired()) {
+        if (ownerChanges.isEmpty() &&
+            !ownerChanges.wait(static_cast<int>(deadline.remainingTime())))
+            break;
+        const QString newOwner = ownerChanges.takeFirst().at(2).toString();
+        if (!newOwner.isEmpty() && newOwner != previousOwner) uniqueName_ = newOwner;
+    }
+    if (uniqueName_.isEmpty()) {
         stopProcess(mock_);
         return;
     }
-    while (!deadline.hasExpired()) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            upowerService, displayDevicePath, QStringLiteral("org.freedesktop.DBus.Properties"),
-            QStringLiteral("GetAll"));
-        call << QStringLiteral("org.freedesktop.UPower.Device");
-        const QDBusReply<QVariantMap> reply =
-            bus_.call(call, QDBus::Block, static_cast<int>(deadline.remainingTime()));
-        if (reply.isValid()) {
-            running_ = true;
-            return;
-        }
-        QTest::qWait(20);
-    }
-    stopProcess(mock_);
+    // The mock serves nothing before its objects are in place, so its first answer is whole.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        uniqueName_, displayDevicePath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("GetAll"));
+    call << QStringLiteral("org.freedesktop.UPower.Device");
+    const QDBusReply<QVariantMap> reply =
+        bus_.call(call, QDBus::Block, static_cast<int>(deadline.remainingTime()));
+    running_ = reply.isValid();
+    if (!running_) stopProcess(mock_);
 }
 
 UPowerMock::~UPowerMock() {
-    stopProcess(mock_);
+    stop();
+}
+
+bool UPowerMock::callMock(const QString& method, const QVariantList& arguments) {
+    // A plain message rather than a QDBusInterface: no introspection, nothing cached.
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(uniqueName_, upowerPath, mockInterface, method);
+    call.setArguments(arguments);
+    return bus_.call(call, QDBus::Block, startTimeoutMs).type() == QDBusMessage::ReplyMessage;
 }
 
 bool UPowerMock::setupDisplayDevice(uint state, double percentage, bool isPresent) {
-    QDBusInterface mock(upowerService, QStringLiteral("/org/freedesktop/UPower"),
-                        QStringLiteral("org.freedesktop.DBus.Mock"), bus_);
-    const QDBusMessage reply = mock.call(
-        QStringLiteral("SetupDisplayDevice"), 2u /* battery */, state, percentage,
-        percentage /* energy */, 100.0 /* energy full */, 10.0 /* energy rate */, qlonglong{3600},
-        qlonglong{0}, isPresent, QStringLiteral("battery"), 1u /* no warning */);
-    return reply.type() == QDBusMessage::ReplyMessage;
+    return callMock(QStringLiteral("SetupDisplayDevice"),
+                    {2u /* battery */, state, percentage, percentage /* energy */,
+                     100.0 /* energy full */, 10.0 /* energy rate */, qlonglong{3600}, qlonglong{0},
+                     isPresent, QStringLiteral("battery"), 1u /* no warning */});
 }
 
 bool UPowerMock::setDisplayDeviceProperties(const QVariantMap& properties) {
-    QDBusInterface mock(upowerService, QStringLiteral("/org/freedesktop/UPower"),
-                        QStringLiteral("org.freedesktop.DBus.Mock"), bus_);
-    const QDBusMessage reply =
-        mock.call(QStringLiteral("SetDeviceProperties"),
-                  QVariant::fromValue(QDBusObjectPath(displayDevicePath)), properties);
-    return reply.type() == QDBusMessage::ReplyMessage;
+    return callMock(QStringLiteral("SetDeviceProperties"),
+                    {QVariant::fromValue(QDBusObjectPath(displayDevicePath)), properties});
+}
+
+void UPowerMock::pause() {
+    signalProcess(mock_, SIGSTOP);
+    paused_ = true;
+}
+
+void UPowerMock::resume() {
+    signalProcess(mock_, SIGCONT);
+    paused_ = false;
+}
+
+void UPowerMock::stop() {
+    if (paused_) resume();  // a stopped process would hold its termination signal
+    stopProcess(mock_);
+    running_ = false;
 }
 
 }  // namespace test_support
