@@ -358,27 +358,33 @@ const PickerView::Row::Text& PickerView::rowText(const Row& row, qreal width,
                                                  const QFont& font) const {
     if (row.text) return *row.text;
     const QFontMetricsF metrics(font, this);
-    const QString elided = metrics.elidedText(row.title, Qt::ElideRight, width);
-    const QRectF box(-width / 2.0, -rowHeight / 2.0, width, rowHeight);
-    const int flags = Qt::AlignCenter | Qt::TextSingleLine;
     auto text = std::make_unique<Row::Text>();
-    text->layout.setText(elided);
-    text->layout.setFont(QFont(font, this));
-    text->layout.setCacheEnabled(true);
-    QTextOption option;
-    option.setWrapMode(QTextOption::ManualWrap);
-    option.setTextDirection(layoutDirection());
-    text->layout.setTextOption(option);
-    text->layout.beginLayout();
-    QTextLine line = text->layout.createLine();
+    QTextLayout& layout = text->layout;
+    const auto layOut = [&](const QString& line) {
+        layout.setText(line);
+        layout.setFont(QFont(font, this));
+        layout.setCacheEnabled(true);
+        QTextOption option;
+        option.setWrapMode(QTextOption::ManualWrap);
+        option.setTextDirection(layoutDirection());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine created = layout.createLine();
+        if (created.isValid()) {
+            created.setLineWidth(0x01000000);  // unbounded: one line, never wrapped
+            created.setPosition(QPointF(0.0, std::ceil(metrics.leading())));
+        }
+        layout.endLayout();
+        return created;
+    };
+    QTextLine line = layOut(row.title);
+    // Most titles fit; only those that do not are elided and laid out again.
+    if (line.isValid() && line.naturalTextWidth() > width)
+        line = layOut(metrics.elidedText(row.title, Qt::ElideRight, width));
     if (line.isValid()) {
-        line.setLineWidth(0x01000000);  // unbounded: one line, never wrapped
-        line.setPosition(QPointF(0.0, std::ceil(metrics.leading())));
+        const qreal height = line.y() + line.ascent() + line.descent();
+        text->origin = QPointF(-line.horizontalAdvance() / 2.0, -height / 2.0);
     }
-    text->layout.endLayout();
-    const QRectF placed = metrics.boundingRect(box, flags, elided);
-    const qreal advance = line.isValid() ? line.horizontalAdvance() : 0.0;
-    text->origin = QPointF(box.left() + (box.width() - advance) / 2.0, placed.top());
     row.text = std::move(text);
     return *row.text;
 }
