@@ -346,6 +346,25 @@ TEST_F(PickerTest, RowsFadeOutBeforeTheEdgesInsteadOfBeingCut) {
     }
 }
 
+TEST_F(PickerTest, ALongTitleIsElidedInsideItsColumn) {
+    rows.titles[0] = QStringLiteral("A title far too long for the wheel, ").repeated(4);
+    picker->reloadAllComponents();
+    const QImage image = picker->grab().toImage();
+    const int centre = image.height() / 2;
+    int inkInside = 0;
+    for (int y = centre - 10; y <= centre + 10; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const bool dark = qGray(image.pixel(x, y)) < 100;
+            if (x < 6 || x >= image.width() - 6) {
+                EXPECT_FALSE(dark) << x << "," << y;
+            } else if (dark) {
+                ++inkInside;
+            }
+        }
+    }
+    EXPECT_GT(inkInside, 0);
+}
+
 // Records the region of every repaint of a widget.
 class PaintRecorder : public QObject {
 public:
