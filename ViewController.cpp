@@ -1,5 +1,9 @@
 #include "ViewController.h"
 
+#include <memory>
+
+#include "ThemeSelect.h"
+
 #include "platform/Bundle.h"
 #include "platform/Button.h"
 #include "platform/Device.h"
@@ -7,7 +11,9 @@
 #include "platform/InterfaceFile.h"
 #include "platform/Label.h"
 #include "platform/Log.h"
+#include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PopoverController.h"
 #include "platform/Slider.h"
 #include "platform/View.h"
 
@@ -141,7 +147,20 @@ void ViewController::showTips(platform::Control* /*sender*/) {
 }
 
 void ViewController::loadTips() {
-    // The tips screen is not part of this build yet.
+    auto tips = std::make_unique<ThemeSelect>(QStringLiteral("ThemeSelect"));
+    if (platform::isPadIdiom()) {
+        // The popover belongs to this screen's view until it is shown, then to itself: it
+        // frees itself and the tips screen when it closes.
+        auto* popover = new platform::PopoverController(std::move(tips), view());
+        popover->setPopoverContentSize({320.0f, 430.0f}, true);
+        const Rect anchor = inAppButton ? inAppButton->frame() : Rect{};
+        popover->presentPopoverFromRect(anchor, view(), platform::PopoverArrowDirectionAny, true);
+    } else {
+        auto navigation = std::make_unique<platform::NavigationController>(std::move(tips));
+        if (platform::NavigationController* own = navigationController()) {
+            own->presentModalViewControllerAnimated(std::move(navigation), true);
+        }
+    }
 }
 
 int ViewController::numberOfComponentsInPickerView(platform::PickerView* /*pickerView*/) {

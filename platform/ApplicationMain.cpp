@@ -8,6 +8,7 @@
 #include "platform/Configuration.h"
 #include "platform/Device.h"
 #include "platform/Screen.h"
+#include "platform/WebView.h"
 
 namespace platform {
 
@@ -67,6 +68,7 @@ int applicationMain(int argc, char* argv[], const ApplicationDescriptor& applica
                                                             "QT_QPA_PLATFORM=offscreen.\n"));
             return 1;
         }
+        prepareForWebViews();  // before the application object, or the engine crashes later
         ownApplication.emplace(argc, argv);  // takes Qt's own options out of argv
         adoptIdentity(application);
         Bundle::locateMainBundle(application);

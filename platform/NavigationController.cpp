@@ -1,5 +1,6 @@
 #include "platform/NavigationController.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
 
@@ -16,6 +17,7 @@ const QColor barColor(0x6d, 0x84, 0xa2);
 constexpr float barButtonMargin = 5.0f;
 constexpr float barButtonHeight = 30.0f;
 constexpr float barButtonMinWidth = 50.0f;
+constexpr int titlePixelSize = 20;
 
 // A bar button: draws the item's title and sends its action on a tap that ends inside it.
 class BarButtonView : public View {
@@ -75,6 +77,18 @@ NavigationController::NavigationController(ViewController* rootViewController, Q
     stack_.push_back(rootViewController);
 }
 
+NavigationController::NavigationController(std::unique_ptr<ViewController> rootViewController,
+                                           QObject* parent)
+    : NavigationController(rootViewController.get(), parent) {
+    ownedRoot_ = std::move(rootViewController);
+}
+
+NavigationController::~NavigationController() {
+    // The bar and the screens' views go before the controllers that drive them.
+    if (isViewLoaded() && view()->parentWidget() == nullptr) delete view();
+    ownedRoot_.reset();
+}
+
 ViewController* NavigationController::topViewController() const {
     return stack_.empty() ? nullptr : stack_.back().data();
 }
@@ -102,7 +116,7 @@ void NavigationController::loadView() {
     barTitle_->setTextColor(Qt::white);
     QFont titleFont = barTitle_->textFont();
     titleFont.setBold(true);
-    titleFont.setPixelSize(20);
+    titleFont.setPixelSize(titlePixelSize);
     barTitle_->setTextFont(titleFont);
     setView(container);
     layoutContent();
@@ -136,9 +150,26 @@ void NavigationController::updateBar() {
     barTitle_->setText(top != nullptr ? top->title() : QString());
     BarButtonItem* item = top != nullptr ? top->navigationItem().leftBarButtonItem.data() : nullptr;
     auto* current = static_cast<BarButtonView*>(barButton_.data());
-    if (current != nullptr && current->item() == item) return;
-    delete barButton_.data();
-    barButton_ = item != nullptr ? new BarButtonView(item, bar_) : nullptr;
+    if (current == nullptr || current->item() != item) {
+        delete barButton_.data();
+        barButton_ = item != nullptr ? new BarButtonView(item, bar_) : nullptr;
+    }
+    // The title stays centred on the bar and clear of the button, on both sides alike.
+    const float width = bar_->frame().width;
+    const float inset =
+        barButton_.isNull()
+            ? 0.0f
+            : std::min(width / 2.0f, barButton_->frame().x + barButton_->frame().width + 4.0f);
+    barTitle_->setFrame({inset, 0.0f, width - 2.0f * inset, barHeight});
+    // A long title gets a smaller font (down to 14 pixels) before it would be cut off. A hidden
+    // bar or an empty title needs no measuring (and no font loaded for it at start-up).
+    if (barHidden_ || barTitle_->text().isEmpty()) return;
+    QFont font = barTitle_->textFont();
+    for (int size = titlePixelSize; size >= 14; --size) {
+        font.setPixelSize(size);
+        if (QFontMetricsF(font).horizontalAdvance(barTitle_->text()) <= width - 2.0f * inset) break;
+    }
+    barTitle_->setTextFont(font);
 }
 
 void NavigationController::viewWillAppear(bool animated) {

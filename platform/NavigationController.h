@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <memory>
 #include <vector>
 
 #include "platform/View.h"
@@ -17,6 +18,10 @@ class NavigationController : public ViewController {
     Q_OBJECT
 public:
     explicit NavigationController(ViewController* rootViewController, QObject* parent = nullptr);
+    // A navigation controller that is its root's only owner (a screen presented on its own).
+    explicit NavigationController(std::unique_ptr<ViewController> rootViewController,
+                                  QObject* parent = nullptr);
+    ~NavigationController() override;
 
     ViewController* topViewController() const;
     std::vector<ViewController*> viewControllers() const;
@@ -40,6 +45,7 @@ private:
 
     // Held, not owned: whoever created the controllers keeps them alive.
     std::vector<QPointer<ViewController>> stack_;
+    std::unique_ptr<ViewController> ownedRoot_;
     bool barHidden_ = false;
     View* bar_ = nullptr;
     Label* barTitle_ = nullptr;

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/Responder.h"
 
@@ -13,6 +15,7 @@ class View;
 class Control;
 class NavigationController;
 class InterfaceWiring;
+class PopoverController;
 
 enum InterfaceOrientation : int {
     InterfaceOrientationPortrait = 1,
@@ -49,6 +52,25 @@ public:
     NavigationController* navigationController() const { return navigationController_; }
     void setNavigationController(NavigationController* nc) { navigationController_ = nc; }
 
+    // Modal presentation. The presented controller's view covers this controller's window,
+    // sliding up from the bottom when animated; this controller owns it until it is dismissed.
+    // Presenting while a screen is presented presents from that screen.
+    void presentModalViewControllerAnimated(std::unique_ptr<ViewController> controller,
+                                            bool animated);
+    // Sent to the presenting controller, to the presented one or to a controller inside it (the
+    // content of a presented navigation controller): slides the presented screen down and then
+    // frees it, everything it owns with it. Sent to the content of a popover, closes the popover.
+    // Anywhere else it does nothing.
+    void dismissModalViewControllerAnimated(bool animated);
+    ViewController* modalViewController() const { return modal_.get(); }
+    ViewController* presentingViewController() const { return presenting_; }
+
+    // The popover that shows this controller as its content, if any (set by the popover).
+    PopoverController* popoverController() const;
+    void setPopoverController(PopoverController* popover);
+
+    static constexpr double modalTransitionDuration = 0.3;
+
     InterfaceOrientation interfaceOrientation() const { return orientation_; }
     void setInterfaceOrientation(InterfaceOrientation orientation) { orientation_ = orientation; }
 
@@ -70,11 +92,18 @@ public:
     virtual void connectActions(InterfaceWiring& wiring);
 
 private:
+    void dismissPresented(bool animated);
+    void finishDismissal(ViewController* dismissed, bool animated);
+
     QString nibName_;
     QPointer<View> view_;
     NavigationItem navigationItem_;
     NavigationController* navigationController_ = nullptr;
     InterfaceOrientation orientation_ = InterfaceOrientationPortrait;
+    std::unique_ptr<ViewController> modal_;                 // the screen presented from here
+    std::vector<std::unique_ptr<ViewController>> leaving_;  // dismissed, still sliding out
+    ViewController* presenting_ = nullptr;  // set while this controller is presented
+    QPointer<PopoverController> popover_;
 };
 
 }  // namespace platform

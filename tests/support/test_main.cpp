@@ -5,6 +5,7 @@
 #include "AppDescriptor.h"
 #include "AppSettings.h"
 #include "platform/Bundle.h"
+#include "platform/WebView.h"
 #include "support/HttpTestServer.h"
 
 // Every test program runs inside one QApplication on Qt's offscreen platform, as this
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     // Tests never reach the machine's own system bus; the battery tests start a private one.
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket");
     ::testing::InitGoogleTest(&argc, argv);
+    platform::prepareForWebViews();
     QApplication app(argc, argv);
     platform::adoptIdentity(appDescriptor());
     platform::Bundle::mainBundle().setResourcePath(QStringLiteral(TEST_BUNDLE_DIR));

@@ -1,0 +1,106 @@
+#include "platform/WebView.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPluginLoader>
+#include <QResizeEvent>
+
+#include "platform/Log.h"
+#include "platform/WebEngineInterface.h"
+
+namespace platform {
+
+namespace {
+
+// The module beside the binary (build tree, or a test or benchmark folder below it), else the
+// installed one, in a folder named after the application under the library directory.
+QString modulePath() {
+    const QDir appDir(QCoreApplication::applicationDirPath());
+    const QString file = QStringLiteral(PLATFORM_WEBENGINE_MODULE_FILE);
+    const QStringList candidates = {
+        appDir.filePath(file),
+        appDir.filePath(QStringLiteral("../") + file),
+        appDir.filePath(QStringLiteral("../" PLATFORM_INSTALL_LIBDIR "/%1/%2")
+                            .arg(QCoreApplication::applicationName(), file)),
+    };
+    for (const QString& candidate : candidates) {
+        if (QFileInfo(candidate).isFile()) return candidate;
+    }
+    return candidates.front();
+}
+
+// Loaded once, on first use; null when the module is missing or does not load.
+WebEngineInterface* engine() {
+    static WebEngineInterface* loaded = []() -> WebEngineInterface* {
+        if (QCoreApplication::instance() != nullptr &&
+            !QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
+            // The engine would crash on its first view: leave pages empty instead.
+            log(QStringLiteral("Web view: the process was not prepared for web views"));
+            return nullptr;
+        }
+        QPluginLoader loader(modulePath());
+        auto* instance = qobject_cast<WebEngineInterface*>(loader.instance());
+        if (instance == nullptr)
+            log(QStringLiteral("Web view: browser engine not loaded: %1")
+                    .arg(loader.errorString()));
+        return instance;  // the loader keeps the module and its instance for the process
+    }();
+    return loaded;
+}
+
+}  // namespace
+
+WebView::WebView(const Rect& frame, QWidget* parent) : View(frame, parent) {
+    setBackgroundColor(Color(Qt::white));
+    if (WebEngineInterface* e = engine()) {
+        page_ = e->createView(this);
+        page_->setGeometry(rect());
+        page_->show();
+    }
+}
+
+WebView::~WebView() {
+    delete page_.data();  // the engine's page and its renderer go with it
+}
+
+bool WebView::engineAvailable() {
+    return engine() != nullptr;
+}
+
+void WebView::loadRequest(const UrlRequest& request) {
+    url_ = request.url;
+    WebEngineInterface* e = engine();
+    if (e == nullptr || page_.isNull() || url_.isEmpty()) return;  // an empty view, as it is
+    loading_ = true;
+    const QPointer<WebView> self(this);
+    e->load(page_.data(), url_, [self](bool ok) {
+        if (self.isNull()) return;
+        self->loading_ = false;
+        Q_EMIT self->loadFinished(ok);
+    });
+}
+
+void WebView::resizeEvent(QResizeEvent* event) {
+    View::resizeEvent(event);
+    if (!page_.isNull()) page_->setGeometry(rect());
+}
+
+void prepareForWebViews() {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The shared contexts would make the X11 platform start OpenGL with the first window; the
+    // engine draws in software here, so skip that (both are needed: one alone crashes).
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION") &&
+        !qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) {
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+        qputenv("QT_QUICK_BACKEND", "software");
+    }
+    // The engine refuses to run as root with its sandbox on; a normal user keeps it.
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+}  // namespace platform
