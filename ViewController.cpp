@@ -3,10 +3,9 @@
 #include <memory>
 
 #include "ThemeSelect.h"
-
-#include "platform/Bundle.h"
 #include "platform/Button.h"
 #include "platform/Device.h"
+#include "platform/Image.h"
 #include "platform/ImageView.h"
 #include "platform/InterfaceFile.h"
 #include "platform/Label.h"
@@ -79,17 +78,17 @@ void ViewController::viewDidLoad() {
     setBarWidth(0.0f);
     if (batteryImage) {
         batteryImage->setBackgroundColor(platform::Color::colorWithPatternImage(
-            platform::imageNamed(pad ? QStringLiteral("Battery_Full-Pad.png")
-                                     : QStringLiteral("Battery_Full.png"))));
+            platform::Image::imageNamed(pad ? QStringLiteral("Battery_Full-Pad.png")
+                                            : QStringLiteral("Battery_Full.png"))));
     }
 
     deviceDataArray = QStringList();
 
     if (slider) {
-        const QPixmap track = platform::imageNamed(pad ? QStringLiteral("Scrol_Bar_Line-Pad.png")
-                                                       : QStringLiteral("Scrol_Bar_Line.png"));
-        const QPixmap thumb = platform::imageNamed(pad ? QStringLiteral("Scrol_Bar-Pad.png")
-                                                       : QStringLiteral("Scrol_Bar.png"));
+        const platform::Image track = platform::Image::imageNamed(
+            pad ? QStringLiteral("Scrol_Bar_Line-Pad.png") : QStringLiteral("Scrol_Bar_Line.png"));
+        const platform::Image thumb = platform::Image::imageNamed(
+            pad ? QStringLiteral("Scrol_Bar-Pad.png") : QStringLiteral("Scrol_Bar.png"));
         slider->setMinimumTrackImage(track, platform::ControlStateNormal);
         slider->setMaximumTrackImage(track, platform::ControlStateNormal);
         slider->setThumbImage(thumb, platform::ControlStateNormal);

@@ -11,6 +11,7 @@
 #include "platform/Deferred.h"
 #include "platform/Device.h"
 #include "platform/HouseBannerView.h"
+#include "platform/Image.h"
 #include "platform/UrlLoading.h"
 
 namespace platform {
@@ -161,7 +162,7 @@ void AdMediationView::showNextHouseBanner(const std::vector<HouseBanner>& banner
     for (std::size_t tried = 0; tried < candidates.size(); ++tried) {
         const std::size_t index = (rotation_ + tried) % candidates.size();
         const HouseBanner& banner = *candidates[index];
-        if (imageNamed(banner.image).isNull()) {
+        if (Image::imageNamed(banner.image).isNull()) {
             tellFailed(tried + 1 < candidates.size());  // the next one is the backup
             if (!alive) return;
             continue;

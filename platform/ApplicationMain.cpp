@@ -9,6 +9,7 @@
 #include "platform/Device.h"
 #include "platform/Screen.h"
 #include "platform/WebView.h"
+#include "platform/Window.h"
 
 namespace platform {
 
@@ -87,6 +88,12 @@ int applicationMain(int argc, char* argv[], const ApplicationDescriptor& applica
         device.setMachineIdentifier(configuration.machineIdentifier);
     }
     Screen::setMainScreenBounds(screenBoundsFor(configuration.idiom));
+    Window::setInitialScale(configuration.scale > 0.0 ? configuration.scale : Window::fitScale);
+    // Windows made after the loop (in tests, by the next program run in the process) start at
+    // the default scale again.
+    struct DefaultScaleAfterwards {
+        ~DefaultScaleAfterwards() { Window::setInitialScale(1.0); }
+    } defaultScaleAfterwards;
 
     Application running(application.makeDelegate(), QVariantMap{});
     // Launching finishes on the loop's first pass, as on the phone.

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPixmapCache>
 
 namespace platform {
 
@@ -51,17 +50,6 @@ QString Bundle::pathForResource(const QString& name, const QString& type) const 
     if (path_.isEmpty()) return {};  // not located yet: never the working directory
     const QString path = QDir(path_).filePath(file);
     return QFileInfo(path).isFile() ? path : QString();
-}
-
-QPixmap imageNamed(const QString& name) {
-    const QString path = Bundle::mainBundle().pathForResource(name, {});
-    if (path.isEmpty()) return {};
-    QPixmap image;
-    if (!QPixmapCache::find(path, &image)) {
-        image.load(path);
-        if (!image.isNull()) QPixmapCache::insert(path, image);
-    }
-    return image;
 }
 
 }  // namespace platform

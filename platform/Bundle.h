@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPixmap>
 #include <QString>
 
 #include "platform/ApplicationDescriptor.h"
@@ -26,8 +25,5 @@ private:
     explicit Bundle(QString path) : path_(std::move(path)) {}
     QString path_;
 };
-
-// An image of the main bundle by its file name ("Battery_Full.png"); null when missing.
-QPixmap imageNamed(const QString& name);
 
 }  // namespace platform

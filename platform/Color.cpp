@@ -2,7 +2,7 @@
 
 namespace platform {
 
-Color Color::colorWithPatternImage(const QPixmap& image) {
+Color Color::colorWithPatternImage(const Image& image) {
     Color color;
     color.pattern_ = image;
     return color;

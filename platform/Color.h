@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QColor>
-#include <QPixmap>
+#include "platform/Image.h"
 
 namespace platform {
 
@@ -10,7 +10,7 @@ class Color {
 public:
     Color() = default;  // clear
     explicit Color(QColor color) : color_(color) {}
-    static Color colorWithPatternImage(const QPixmap& image);
+    static Color colorWithPatternImage(const Image& image);
     static Color clearColor() { return Color(); }
     static Color whiteColor() { return Color(QColor(Qt::white)); }
     static Color blackColor() { return Color(QColor(Qt::black)); }
@@ -18,11 +18,11 @@ public:
     bool isClear() const { return pattern_.isNull() && color_.alpha() == 0; }
     bool isPattern() const { return !pattern_.isNull(); }
     QColor color() const { return color_; }
-    const QPixmap& patternImage() const { return pattern_; }
+    const Image& patternImage() const { return pattern_; }
 
 private:
     QColor color_{0, 0, 0, 0};
-    QPixmap pattern_;
+    Image pattern_;
 };
 
 }  // namespace platform

@@ -46,7 +46,12 @@ Configuration::ParseResult Configuration::parse(const QStringList& arguments, Co
         QStringLiteral("Address (http or https) of the banner configuration; default: the one "
                        "in the resource bundle."),
         QStringLiteral("url"));
-    parser.addOptions({idiomOption, machineOption, adConfigOption});
+    const QCommandLineOption scaleOption(
+        QStringLiteral("scale"),
+        QStringLiteral("Window pixels per point, from 0.25 to 4 (default: as large as fits the "
+                       "screen, at most 1)."),
+        QStringLiteral("factor"));
+    parser.addOptions({idiomOption, machineOption, scaleOption, adConfigOption});
     if (application.addOptions) application.addOptions(parser);
 
     ParseResult result;
@@ -74,6 +79,17 @@ Configuration::ParseResult Configuration::parse(const QStringList& arguments, Co
         result.ok = false;
         result.error = QStringLiteral("--idiom takes phone or pad, not \"%1\".").arg(idiom);
         return result;
+    }
+    if (parser.isSet(scaleOption)) {
+        bool number = false;
+        const double scale = parser.value(scaleOption).toDouble(&number);
+        if (!number || !(scale >= 0.25 && scale <= 4.0)) {
+            result.ok = false;
+            result.error = QStringLiteral("--scale takes a number from 0.25 to 4, not \"%1\".")
+                               .arg(parser.value(scaleOption));
+            return result;
+        }
+        into.scale = scale;
     }
     if (parser.isSet(adConfigOption)) {
         const QUrl url(parser.value(adConfigOption), QUrl::StrictMode);

@@ -14,6 +14,7 @@ enum class UserInterfaceIdiom { Phone, Pad };
 struct Configuration {
     UserInterfaceIdiom idiom = UserInterfaceIdiom::Phone;
     QString machineIdentifier;  // empty: the real one (uname's machine field)
+    double scale = 0.0;         // window pixels per point; 0: as large as fits the screen
     // Where the ad-mediation banner view fetches its configuration (http or https); empty: the
     // document in the main bundle.
     QString adConfigurationUrl;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QPixmap>
-
+#include "platform/Image.h"
 #include "platform/View.h"
 
 namespace platform {
 
-// Shows an image scaled to its bounds. Takes no touches unless told to.
+// Shows an image scaled to its bounds (a resizable one keeps its caps). Takes no touches unless
+// told to.
 class ImageView : public View {
     Q_OBJECT
     Q_PROPERTY(QString imageName READ imageName WRITE setImageName)
@@ -14,8 +14,8 @@ class ImageView : public View {
 public:
     explicit ImageView(const Rect& frame = {}, QWidget* parent = nullptr);
 
-    const QPixmap& image() const { return image_; }
-    void setImage(const QPixmap& image);
+    const Image& image() const { return image_; }
+    void setImage(const Image& image);
     QString imageName() const { return imageName_; }
     void setImageName(const QString& name);  // an image of the main bundle
 
@@ -23,7 +23,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPixmap image_;
+    Image image_;
     QString imageName_;
 };
 

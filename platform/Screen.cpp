@@ -1,5 +1,6 @@
 #include "platform/Screen.h"
 
+#include <QGuiApplication>
 #include <memory>
 
 namespace platform {
@@ -17,6 +18,10 @@ Screen* Screen::mainScreen() {
 
 void Screen::setMainScreenBounds(const Rect& bounds) {
     mainScreenSlot() = std::unique_ptr<Screen>(new Screen(bounds));
+}
+
+qreal Screen::scale() const {
+    return (qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0) * windowScale_;
 }
 
 void Screen::clearMainScreen() {

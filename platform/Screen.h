@@ -9,6 +9,9 @@ class Screen {
 public:
     static Screen* mainScreen();  // null before the device is configured with a screen
     Rect bounds() const { return bounds_; }
+    // Pixels per point on the display: the desktop's own density times the window's scale.
+    qreal scale() const;
+    void setWindowScale(qreal scale) { windowScale_ = scale; }
 
     static void setMainScreenBounds(const Rect& bounds);
     static void clearMainScreen();
@@ -16,6 +19,7 @@ public:
 private:
     explicit Screen(const Rect& bounds) : bounds_(bounds) {}
     Rect bounds_;
+    qreal windowScale_ = 1.0;
 };
 
 }  // namespace platform

@@ -9,11 +9,19 @@ namespace platform {
 namespace {
 
 // The image of `state`, else the normal state's, else none.
-QPixmap imageForState(const std::map<ControlState, QPixmap>& images, ControlState state) {
+Image imageForState(const std::map<ControlState, Image>& images, ControlState state) {
     auto found = images.find(state);
     if (found != images.end() && !found->second.isNull()) return found->second;
     found = images.find(ControlStateNormal);
-    return found != images.end() ? found->second : QPixmap();
+    return found != images.end() ? found->second : Image();
+}
+
+// A track image stretches to any length with its ends kept as drawn. One that was not made
+// resizable keeps ends as long as it is high: the round end of a capsule.
+Image stretchableTrack(const Image& image) {
+    if (image.isNull() || image.isResizable()) return image;
+    const float cap = std::min(image.size().height / 2.0f, image.size().width / 2.0f);
+    return image.resizableImageWithCapInsets({0.0f, cap, 0.0f, cap});
 }
 
 float touchX(const TouchSet& touches, const View* view) {
@@ -51,38 +59,38 @@ void Slider::setMaximumValue(float maximum) {
     update();
 }
 
-void Slider::setMinimumTrackImage(const QPixmap& image, ControlState state) {
-    minimumTrack_[state] = image;
+void Slider::setMinimumTrackImage(const Image& image, ControlState state) {
+    minimumTrack_[state] = stretchableTrack(image);
     update();
 }
 
-void Slider::setMaximumTrackImage(const QPixmap& image, ControlState state) {
-    maximumTrack_[state] = image;
+void Slider::setMaximumTrackImage(const Image& image, ControlState state) {
+    maximumTrack_[state] = stretchableTrack(image);
     update();
 }
 
-void Slider::setThumbImage(const QPixmap& image, ControlState state) {
+void Slider::setThumbImage(const Image& image, ControlState state) {
     thumb_[state] = image;
     update();
 }
 
-QPixmap Slider::minimumTrackImage(ControlState state) const {
+Image Slider::minimumTrackImage(ControlState state) const {
     return imageForState(minimumTrack_, state);
 }
 
-QPixmap Slider::maximumTrackImage(ControlState state) const {
+Image Slider::maximumTrackImage(ControlState state) const {
     return imageForState(maximumTrack_, state);
 }
 
-QPixmap Slider::thumbImage(ControlState state) const {
+Image Slider::thumbImage(ControlState state) const {
     return imageForState(thumb_, state);
 }
 
 // The thumb travels between half its width from either end; its normal size sets the travel,
 // so that the geometry does not jump when a highlighted thumb of another size shows.
 QSizeF Slider::thumbSize() const {
-    const QPixmap image = thumbImage(ControlStateNormal);
-    if (!image.isNull()) return image.deviceIndependentSize();
+    const Image image = thumbImage(ControlStateNormal);
+    if (!image.isNull()) return {image.size().width, image.size().height};
     const float diameter = std::min(defaultThumbDiameter, frame().height);
     return {diameter, diameter};
 }
@@ -152,12 +160,11 @@ void Slider::paintEvent(QPaintEvent* event) {
     const qreal centreY = frame().height / 2.0;
     const qreal thumbX = thumbCentreForValue(value_);
 
-    const auto drawTrack = [&](const QPixmap& image, qreal left, qreal right, QColor fallback) {
+    const auto drawTrack = [&](const Image& image, qreal left, qreal right, QColor fallback) {
         if (right <= left) return;
         if (!image.isNull()) {
-            const qreal h = image.deviceIndependentSize().height();
-            painter.drawPixmap(QRectF(left, centreY - h / 2.0, right - left, h), image,
-                               QRectF(image.rect()));
+            const qreal h = image.size().height;
+            image.drawInRect(painter, QRectF(left, centreY - h / 2.0, right - left, h));
             return;
         }
         const qreal h = defaultTrackHeight;
@@ -168,12 +175,12 @@ void Slider::paintEvent(QPaintEvent* event) {
     drawTrack(minimumTrackImage(state), 0.0, thumbX, QColor(0, 122, 255));
     drawTrack(maximumTrackImage(state), thumbX, width, QColor(182, 182, 186));
 
-    const QPixmap thumb = thumbImage(state);
+    const Image thumb = thumbImage(state);
     if (!thumb.isNull()) {
-        const QSizeF size = thumb.deviceIndependentSize();
-        painter.drawPixmap(
-            QRectF(QPointF(thumbX - size.width() / 2.0, centreY - size.height() / 2.0), size),
-            thumb, QRectF(thumb.rect()));
+        const QSizeF size(thumb.size().width, thumb.size().height);
+        thumb.drawInRect(
+            painter,
+            QRectF(QPointF(thumbX - size.width() / 2.0, centreY - size.height() / 2.0), size));
         return;
     }
     const qreal radius = thumbSize().width() / 2.0 - 1.0;

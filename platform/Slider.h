@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QPixmap>
 #include <map>
 
 #include "platform/Control.h"
+#include "platform/Image.h"
 
 namespace platform {
 
@@ -29,12 +29,12 @@ public:
     bool isContinuous() const { return continuous_; }
     void setContinuous(bool continuous) { continuous_ = continuous; }
 
-    void setMinimumTrackImage(const QPixmap& image, ControlState state);
-    void setMaximumTrackImage(const QPixmap& image, ControlState state);
-    void setThumbImage(const QPixmap& image, ControlState state);
-    QPixmap minimumTrackImage(ControlState state) const;
-    QPixmap maximumTrackImage(ControlState state) const;
-    QPixmap thumbImage(ControlState state) const;
+    void setMinimumTrackImage(const Image& image, ControlState state);
+    void setMaximumTrackImage(const Image& image, ControlState state);
+    void setThumbImage(const Image& image, ControlState state);
+    Image minimumTrackImage(ControlState state) const;
+    Image maximumTrackImage(ControlState state) const;
+    Image thumbImage(ControlState state) const;
 
     // Where the thumb's centre is drawn for a value, in this view's coordinates.
     float thumbCentreForValue(float value) const;
@@ -58,9 +58,9 @@ private:
     bool continuous_ = true;
     bool tracking_ = false;
     float valueAtPress_ = 0.0f;
-    std::map<ControlState, QPixmap> minimumTrack_;
-    std::map<ControlState, QPixmap> maximumTrack_;
-    std::map<ControlState, QPixmap> thumb_;
+    std::map<ControlState, Image> minimumTrack_;
+    std::map<ControlState, Image> maximumTrack_;
+    std::map<ControlState, Image> thumb_;
 };
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 
 #include "platform/Animator.h"
 #include "platform/ViewController.h"
+#include "platform/Window.h"
+#include "platform/WindowStage.h"
 
 namespace platform {
 
@@ -93,12 +95,16 @@ void View::layoutSubviewsForNewSize(Size oldSize) {
 }
 
 View* View::superview() const {
-    return qobject_cast<View*>(parentWidget());
+    QWidget* parent = parentWidget();
+    if (auto* stage = qobject_cast<WindowStage*>(parent)) return stage->host();
+    return qobject_cast<View*>(parent);
 }
 
 std::vector<View*> View::subviews() const {
     std::vector<View*> views;
-    for (QObject* child : children()) {
+    // Reading the children changes nothing; the hook is not const only because it hands out
+    // the widget that addSubview() changes.
+    for (QObject* child : const_cast<View*>(this)->subviewParent()->children()) {
         if (auto* view = qobject_cast<View*>(child)) views.push_back(view);
     }
     return views;
@@ -106,12 +112,13 @@ std::vector<View*> View::subviews() const {
 
 void View::addSubview(View* view) {
     if (view == nullptr || view == this) return;
-    if (view->parentWidget() == this) {
+    QWidget* parent = subviewParent();
+    if (view->parentWidget() == parent) {
         view->raise();
         return;
     }
     const bool hidden = isExplicitlyHidden(view);
-    view->setParent(this);  // Qt hides a widget that changes parent
+    view->setParent(parent);  // Qt hides a widget that changes parent
     view->setGeometry(view->presentation_.toDrawnRect());
     if (!hidden) view->show();
 }
@@ -193,8 +200,13 @@ void View::paintEvent(QPaintEvent* /*event*/) {
     if (background_.isClear()) return;
     QPainter painter(this);
     if (background_.isPattern()) {
+        // Drawn at a scale (a scaled window), the tiles are filtered so thin lines stay; at
+        // 1:1 there is nothing to filter.
+        if (painter.deviceTransform().isScaling())
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
         // The brush origin is the widget's top left, so the tiles start there.
-        painter.fillRect(rect(), QBrush(background_.patternImage()));
+        const Image& tile = background_.patternImage();
+        painter.fillRect(rect(), QBrush(tile.pixmapFor(Image::pixelsPerPoint(painter))));
     } else {
         painter.fillRect(rect(), background_.color());
     }
@@ -250,6 +262,13 @@ void View::endActiveTouch(TouchPhase phase, QPointF windowPosition) {
 
 bool View::event(QEvent* event) {
     switch (event->type()) {
+        case QEvent::Paint:
+            // A view on a scaled window's stage is drawn when the window draws the stage.
+            if (const auto* stage = qobject_cast<const WindowStage*>(window());
+                stage != nullptr && !stage->isRenderingForHost()) {
+                return true;
+            }
+            break;
         case QEvent::Hide:
         case QEvent::WindowBlocked:
         case QEvent::UngrabMouse:

@@ -87,6 +87,10 @@ public:
     void syncFrameFromGeometry();
 
 protected:
+    // The widget that holds this view's subviews: the view itself, unless it shows them
+    // elsewhere (a window at a scale holds them in its stage).
+    virtual QWidget* subviewParent() { return this; }
+
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
@@ -146,10 +147,19 @@ TEST(ApplicationMain, LaunchesOnceInsideTheLoopWithTheIdiomsScreen) {
         UserInterfaceIdiom idiom;
         QSize window;
     };
+    // Without --scale the window is as large as fits the desktop's screen, at most 1:1.
+    const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const auto fitted = [&](int width, int height) {
+        const qreal scale =
+            Window::scaleToFit({static_cast<float>(width), static_cast<float>(height)}, available);
+        return QSize(qRound(width * scale), qRound(height * scale));
+    };
     const Case cases[] = {
-        {{}, UserInterfaceIdiom::Phone, {320, 480}},
-        {{"--idiom", "pad", "--machine", "iPad2,1"}, UserInterfaceIdiom::Pad, {768, 1024}},
-        {{"--idiom=phone", "--machine", "iPhone4,1"}, UserInterfaceIdiom::Phone, {320, 480}},
+        {{}, UserInterfaceIdiom::Phone, fitted(320, 480)},
+        {{"--idiom", "pad", "--machine", "iPad2,1"}, UserInterfaceIdiom::Pad, fitted(768, 1024)},
+        {{"--idiom=phone", "--machine", "iPhone4,1"}, UserInterfaceIdiom::Phone, fitted(320, 480)},
+        {{"--idiom", "pad", "--scale", "1"}, UserInterfaceIdiom::Pad, {768, 1024}},
+        {{"--scale", "0.5"}, UserInterfaceIdiom::Phone, {160, 240}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

@@ -100,7 +100,7 @@ TEST_F(SliderTest, NonContinuousSliderSendsOnceOnRelease) {
 TEST_F(SliderTest, ThumbImageFollowsTheStateAndFallsBackToNormal) {
     const QSize thumb(20, 20);
     slider->setThumbImage(filled(Qt::red, thumb), ControlStateNormal);
-    EXPECT_EQ(slider->thumbImage(ControlStateHighlighted).toImage().pixelColor(0, 0),
+    EXPECT_EQ(slider->thumbImage(ControlStateHighlighted).pixmap().toImage().pixelColor(0, 0),
               QColor(Qt::red));
     EXPECT_TRUE(slider->minimumTrackImage(ControlStateHighlighted).isNull());
 

@@ -116,11 +116,13 @@ TEST(Navigation, UnhandledTouchesReachTheScreensController) {
     EXPECT_EQ(root->touchView, label);
 }
 
-TEST(WindowTest, FixedScreenSizedTitledAndReportsMinimising) {
+TEST(WindowTest, ScreenSizedTitledResizableAndReportsMinimising) {
     Window window({0, 0, 768, 1024});
     EXPECT_EQ(window.windowTitle(), "Battery Estimator");
-    EXPECT_EQ(window.minimumSize(), QSize(768, 1024));
-    EXPECT_EQ(window.maximumSize(), QSize(768, 1024));
+    EXPECT_EQ(window.size(), QSize(768, 1024));        // at scale 1, the screen's own size
+    EXPECT_EQ(window.minimumSize(), QSize(192, 256));  // a quarter of it, at the least
+    EXPECT_GT(window.maximumSize().width(), 768);      // the user may make it larger
+    EXPECT_GT(window.maximumSize().height(), 1024);
     QSignalSpy spy(&window, &Window::minimizedChanged);
     window.makeKeyAndVisible();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
