@@ -184,9 +184,44 @@ void Animator::tick() {
     std::erase_if(running_, [&](const Running& r) {
         return std::find(finished.begin(), finished.end(), r.id) != finished.end();
     });
-    if (running_.empty()) timer_.stop();
+    tickMotions(t);
+    stopTimerWhenIdle();
     // Last: a completion may start animations of its own.
     for (auto& completion : takeEndedCompletions()) completion();
+}
+
+void Animator::tickMotions(double t) {
+    // A step may start or stop motions: work on a copy and drop by id.
+    const std::vector<Motion> snapshot = motions_;
+    std::vector<unsigned long long> finished;
+    for (const Motion& motion : snapshot) {
+        const bool stillThere = std::any_of(motions_.begin(), motions_.end(),
+                                            [&](const Motion& m) { return m.id == motion.id; });
+        if (!stillThere) continue;
+        if (motion.owner.isNull() || !motion.step(t)) finished.push_back(motion.id);
+    }
+    std::erase_if(motions_, [&](const Motion& m) {
+        return std::find(finished.begin(), finished.end(), m.id) != finished.end();
+    });
+}
+
+void Animator::stopTimerWhenIdle() {
+    if (running_.empty() && motions_.empty()) timer_.stop();
+}
+
+void Animator::startMotion(QObject* owner, std::function<bool(double now)> step) {
+    stopMotion(owner);
+    motions_.push_back({owner, std::move(step), nextId_++});
+    if (!timer_.isActive()) timer_.start();
+}
+
+void Animator::stopMotion(const QObject* owner) {
+    std::erase_if(motions_, [owner](const Motion& m) { return m.owner.data() == owner; });
+}
+
+bool Animator::isMoving(const QObject* owner) const {
+    return std::any_of(motions_.begin(), motions_.end(),
+                       [owner](const Motion& m) { return m.owner.data() == owner; });
 }
 
 bool Animator::isAnimating() const {

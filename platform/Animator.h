@@ -73,6 +73,13 @@ public:
     // Stops the running animation of `view`, leaving its drawn frame where it is.
     void cancelAnimations(const View* view);
 
+    // Motion that is no frame change (a spinning wheel, say), driven by the same clock and
+    // ticks: `step` gets the clock's time on every tick until it returns false, `owner` is
+    // freed or stopMotion(owner) is called. One motion per owner; a new one replaces it.
+    void startMotion(QObject* owner, std::function<bool(double now)> step);
+    void stopMotion(const QObject* owner);
+    bool isMoving(const QObject* owner) const;
+
     const std::vector<CommittedAnimation>& history() const { return history_; }
     void clearHistory() { history_.clear(); }
 
@@ -87,12 +94,19 @@ private:
         unsigned long long id;
         unsigned long long block;
     };
+    struct Motion {
+        QPointer<QObject> owner;
+        std::function<bool(double)> step;
+        unsigned long long id;
+    };
     // The completions of one committed block, waiting for its last running change.
     struct PendingCompletion {
         unsigned long long block;
         std::vector<std::function<void()>> calls;
     };
     void start(const CommittedAnimation& block, unsigned long long blockId);
+    void tickMotions(double t);
+    void stopTimerWhenIdle();
     static void mergeChange(CommittedAnimation& block, const CommittedAnimation::Change& change);
     // Takes out the completions of blocks with nothing left running.
     std::vector<std::function<void()>> takeEndedCompletions();
@@ -105,6 +119,7 @@ private:
     std::vector<std::vector<std::function<void()>>> openCompletions_;  // one per open block
     std::vector<PendingCompletion> pendingCompletions_;
     std::vector<Running> running_;
+    std::vector<Motion> motions_;
     std::vector<CommittedAnimation> history_;
     QTimer timer_;
 };

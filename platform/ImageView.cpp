@@ -1,10 +1,28 @@
 #include "platform/ImageView.h"
 
 #include <QPainter>
+#include <cmath>
 
 #include "platform/Log.h"
 
 namespace platform {
+
+namespace {
+
+// Whether `pixels` drawn into `target` land each on one whole device pixel.
+bool drawnOneToOne(const QPainter& painter, const QPixmap& pixels, const QRectF& target) {
+    const QTransform& world = painter.worldTransform();
+    if (world.type() > QTransform::TxScale) return false;
+    const QPaintDevice* device = painter.device();
+    const qreal density = device != nullptr ? device->devicePixelRatio() : 1.0;
+    const QRectF drawn = world.mapRect(target);
+    const auto whole = [](qreal value) { return std::abs(value - std::round(value)) < 1e-6; };
+    return std::abs(drawn.width() * density - pixels.width()) < 1e-6 &&
+           std::abs(drawn.height() * density - pixels.height()) < 1e-6 &&
+           whole(drawn.x() * density) && whole(drawn.y() * density);
+}
+
+}  // namespace
 
 ImageView::ImageView(const Rect& frame, QWidget* parent) : View(frame, parent) {
     setUserInteractionEnabled(false);
@@ -26,8 +44,15 @@ void ImageView::paintEvent(QPaintEvent* event) {
     View::paintEvent(event);  // the background colour or pattern lies under the image
     if (image_.isNull()) return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    image_.drawInRect(painter, QRectF(rect()));
+    // Smooth scaling only where pixels are scaled: one image pixel on one device pixel, it would
+    // change nothing on screen and still send every pixel through the filtering (and threaded)
+    // fill.
+    const QRectF target(rect());
+    const bool oneToOne =
+        !image_.isResizable() &&
+        drawnOneToOne(painter, image_.pixmapFor(Image::pixelsPerPoint(painter)), target);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !oneToOne);
+    image_.drawInRect(painter, target);
 }
 
 }  // namespace platform

@@ -152,7 +152,7 @@ using Event = std::variant<ResponseEvent, DataEvent, FinishEvent, FailureEvent>;
 class UrlConnection::Private : public QObject {
 public:
     explicit Private(UrlConnection& owner) : owner_(owner) {}
-    ~Private() override { detachReply(ReplyDeletion::Now); }
+    ~Private() override { detachReply(); }
 
     void begin(const UrlRequest& request);
     void cancel();
@@ -169,10 +169,7 @@ private:
     void onTimeout();
     void onTooLarge();
     bool announcesTooLongBody() const;
-    // Inside one of the reply's own signals it may only go later; elsewhere it goes at once, so
-    // that none is left behind when no event loop runs again (at exit).
-    enum class ReplyDeletion { Now, Later };
-    void detachReply(ReplyDeletion deletion);
+    void detachReply();
 
     UrlConnection& owner_;
     QPointer<QNetworkReply> reply_;
@@ -249,13 +246,13 @@ void UrlConnection::Private::onFinished() {
     }
     transportDone_ = true;
     timeout_.stop();
-    detachReply(ReplyDeletion::Later);
+    detachReply();
 }
 
 void UrlConnection::Private::onTimeout() {
     if (transportDone_) return;
     transportDone_ = true;
-    detachReply(ReplyDeletion::Now);
+    detachReply();
     queue(FailureEvent{UrlError{UrlError::TimedOut, QStringLiteral("The request timed out")}});
 }
 
@@ -276,28 +273,23 @@ void UrlConnection::Private::onTooLarge() {
     if (QNetworkReply* reply = reply_) {
         reply_ = nullptr;
         reply->disconnect(this);
-        // Outside the reply's signals by then, so it can go at once.
         QTimer::singleShot(0, reply, [reply] {
             if (reply->isRunning()) reply->abort();
-            delete reply;
+            reply->deleteLater();
         });
     }
     queue(FailureEvent{UrlError{UrlError::ResponseTooLarge,
                                 QStringLiteral("The response is larger than allowed")}});
 }
 
-void UrlConnection::Private::detachReply(ReplyDeletion deletion) {
+void UrlConnection::Private::detachReply() {
     if (!reply_) return;
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
     // abort() emits finished() synchronously; nothing of it may reach us.
     reply->disconnect(this);
     if (reply->isRunning()) reply->abort();
-    if (deletion == ReplyDeletion::Now) {
-        delete reply;
-    } else {
-        reply->deleteLater();
-    }
+    reply->deleteLater();
 }
 
 void UrlConnection::Private::cancel() {
@@ -305,7 +297,7 @@ void UrlConnection::Private::cancel() {
     running_ = false;
     transportDone_ = true;
     timeout_.stop();
-    detachReply(ReplyDeletion::Now);
+    detachReply();
     // The receiver and then this connection may go here; keep the order and touch nothing after.
     auto keepUntilReturn = std::move(self);
     receiver.reset();

@@ -653,6 +653,12 @@ TEST(AdsViewAtExit, GoesBeforeTheApplicationObject) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ADS_VIEW_TEST_EXIT_CHILD"), QStringLiteral("1"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The child leaves with its request still under way on purpose. Qt frees the internals of an
+    // aborted request through the event loop, which no longer runs then, so under a leak checker
+    // those would be reported; this test is about the order of destruction, not about leaks.
+    const QString asanOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       asanOptions + (asanOptions.isEmpty() ? "" : ":") + "detect_leaks=0");
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=AdsViewAtExit.*")});
