@@ -22,9 +22,15 @@ struct Probe {
     QStringList arguments;
 };
 
-std::map<std::string, std::map<std::string, double>> reported;  // idiom -> probe -> median ms
+std::map<std::string, std::map<std::string, double>> reported;      // idiom -> probe -> median ms
+std::map<std::string, std::map<std::string, double>> reportedPeak;  // idiom -> probe -> MiB
 
-double runOnce(const Probe& probe, const QProcessEnvironment& environment, bool& ok) {
+struct Run {
+    double milliseconds = 0.0;
+    double peakMebibytes = 0.0;  // the probe's peak resident size at its first frame
+};
+
+Run runOnce(const Probe& probe, const QProcessEnvironment& environment, bool& ok) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -33,7 +39,13 @@ double runOnce(const Probe& probe, const QProcessEnvironment& environment, bool&
     process.start(probe.program, probe.arguments);
     ok = process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
          process.exitCode() == 0;
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    Run run{static_cast<double>(clock.nsecsElapsed()) / 1e6};
+    const QByteArray output = process.readAllStandardOutput();
+    const qsizetype at = output.indexOf("peak_kib ");
+    if (at >= 0) {
+        run.peakMebibytes = output.mid(at + 9).split('\n').front().toDouble() / 1024.0;
+    }
+    return run;
 }
 
 double median(std::vector<double> values) {
@@ -53,15 +65,17 @@ void firstFrame(benchmark::State& state, const std::string& idiom, const QString
         {"bare_text", QStringLiteral(BARE_PROBE), {width, height, QStringLiteral("text")}},
     };
     std::map<std::string, std::vector<double>> times;
+    std::map<std::string, std::vector<double>> peaks;
     for (auto _ : state) {
         for (const Probe& probe : probes) {
             bool ok = false;
-            const double ms = runOnce(probe, environment, ok);
+            const Run run = runOnce(probe, environment, ok);
             if (!ok) {
                 state.SkipWithError("a probe did not reach its first frame");
                 return;
             }
-            times[probe.name].push_back(ms);
+            times[probe.name].push_back(run.milliseconds);
+            peaks[probe.name].push_back(run.peakMebibytes);
         }
     }
     auto& medians = reported[idiom];
@@ -69,6 +83,9 @@ void firstFrame(benchmark::State& state, const std::string& idiom, const QString
         medians[name] = median(values);
         state.counters[name + "_ms"] = medians[name];
     }
+    auto& peakMedians = reportedPeak[idiom];
+    for (const auto& [name, values] : peaks) peakMedians[name] = median(values);
+    state.counters["x_bare_peak_memory"] = peakMedians["app"] / peakMedians["bare"];
     state.counters["x_bare"] = medians["app"] / medians["bare"];
     state.counters["x_bare_text"] = medians["app"] / medians["bare_text"];
 }
@@ -97,6 +114,14 @@ int main(int argc, char** argv) {
             "(%.2fx)\n",
             idiom.c_str(), medians["app"], medians["bare"], medians["app"] / medians["bare"],
             medians["bare_text"], medians["app"] / medians["bare_text"]);
+    }
+    std::printf("\nMedian peak resident memory at the first frame (MiB), and the ratios:\n");
+    for (auto& [idiom, peaks] : reportedPeak) {
+        std::printf(
+            "%-7s app %6.1f | bare window %6.1f (%.2fx) | bare window with text %6.1f "
+            "(%.2fx)\n",
+            idiom.c_str(), peaks["app"], peaks["bare"], peaks["app"] / peaks["bare"],
+            peaks["bare_text"], peaks["app"] / peaks["bare_text"]);
     }
     return 0;
 }

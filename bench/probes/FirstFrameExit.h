@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 // Leaves the process as soon as a top-level window's first frame has been painted and flushed,
 // without any teardown: the clock stops there, and the two sides of a comparison pay nothing for
@@ -22,6 +24,7 @@ public:
                 // The window's paint and flush finish within the event being handled now; the
                 // next pass of the loop comes after both.
                 QTimer::singleShot(0, [] {
+                    reportPeakMemory();
                     std::fflush(nullptr);
                     _exit(0);
                 });
@@ -31,5 +34,18 @@ public:
     }
 
 private:
+    // The peak resident size so far, for the benchmark to compare: "peak_kib N" on stdout.
+    static void reportPeakMemory() {
+        if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, status)) {
+                if (std::strncmp(line, "VmHWM:", 6) == 0) {
+                    std::printf("peak_kib %ld\n", std::strtol(line + 6, nullptr, 10));
+                }
+            }
+            std::fclose(status);
+        }
+    }
+
     bool done_ = false;
 };
