@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "platform/Deferred.h"
+#include "platform/FirstFrame.h"
 
 namespace platform {
 
@@ -155,6 +156,8 @@ public:
     ~Private() override { detachReply(); }
 
     void begin(const UrlRequest& request);
+    void beginTransfer(const UrlRequest& request);
+    void startTimeout(double seconds);
     void cancel();
     bool running() const { return running_; }
 
@@ -187,6 +190,18 @@ void UrlConnection::Private::begin(const UrlRequest& request) {
         queue(FailureEvent{*error});
         return;
     }
+    maximumBodyLength_ = request.maximumBodyLength;
+    // Events come on later passes anyway; the network (and a file read) waits until the first
+    // frame is on the screen, so that starting a request at launch does not delay it.
+    performAfterFirstFrame(
+        [this, request] {
+            if (!transportDone_) beginTransfer(request);
+        },
+        this);
+    startTimeout(request.timeoutInterval);
+}
+
+void UrlConnection::Private::beginTransfer(const UrlRequest& request) {
     QNetworkRequest networkRequest(request.url);
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                                 cacheLoadControl(request.cachePolicy));
@@ -194,7 +209,6 @@ void UrlConnection::Private::begin(const UrlRequest& request) {
                                 QNetworkRequest::NoLessSafeRedirectPolicy);
     // Qt's own transfer time-out counts inactivity; ours covers the whole request.
     networkRequest.setTransferTimeout(0);
-    maximumBodyLength_ = request.maximumBodyLength;
     reply_ = sharedManager().get(networkRequest);
 
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
@@ -211,10 +225,13 @@ void UrlConnection::Private::begin(const UrlRequest& request) {
         if (!chunk.isEmpty()) queue(DataEvent{std::move(chunk)});
     });
     connect(reply_, &QNetworkReply::finished, this, &Private::onFinished);
+}
 
-    if (request.timeoutInterval > 0.0) {
+// From start(), not from the transfer's beginning: the time-out covers the whole request.
+void UrlConnection::Private::startTimeout(double seconds) {
+    if (seconds > 0.0) {
         constexpr double longest = std::numeric_limits<int>::max();
-        const double milliseconds = std::min(request.timeoutInterval * 1000.0, longest);
+        const double milliseconds = std::min(seconds * 1000.0, longest);
         timeout_.setSingleShot(true);
         timeout_.setTimerType(Qt::PreciseTimer);
         timeout_.setInterval(std::chrono::milliseconds(std::llround(milliseconds)));
