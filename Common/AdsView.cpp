@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QUrl>
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -82,6 +83,7 @@ void AsyncAdData::jsonParser(const QString& urlText) {
     request.url = url;
     request.cachePolicy = platform::UrlCachePolicy::UseProtocolCachePolicy;
     request.timeoutInterval = timeoutInterval;
+    request.maximumBodyLength = maximumReplyLength;
     setConnection(platform::UrlConnection::start(request, shared_from_this()));
 }
 
@@ -98,8 +100,13 @@ void AsyncAdData::jsonReturn(const std::optional<QByteArray>& body) {
 }
 
 void AsyncAdData::connectionDidReceiveResponse(platform::UrlConnection&,
-                                               const platform::UrlResponse&) {
-    if (!recieveData_) recieveData_.emplace();
+                                               const platform::UrlResponse& response) {
+    if (recieveData_) return;
+    recieveData_.emplace();
+    // Room for the announced body at once, rather than growing it chunk by chunk.
+    if (response.expectedContentLength > 0) {
+        recieveData_->reserve(std::min(response.expectedContentLength, maximumReplyLength));
+    }
 }
 
 void AsyncAdData::connectionDidReceiveData(platform::UrlConnection&, const QByteArray& chunk) {
@@ -110,7 +117,10 @@ void AsyncAdData::connectionDidFinishLoading(platform::UrlConnection&) {
     jsonReturn(recieveData_);
 }
 
-void AsyncAdData::connectionDidFailWithError(platform::UrlConnection&, const platform::UrlError&) {
+void AsyncAdData::connectionDidFailWithError(platform::UrlConnection&,
+                                             const platform::UrlError& error) {
+    // A cut-off reply is no reply: its beginning may well hold a complete value.
+    if (error.code == platform::UrlError::ResponseTooLarge) return jsonReturn(std::nullopt);
     jsonReturn(recieveData_);
 }
 

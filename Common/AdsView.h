@@ -30,6 +30,8 @@ public:
                                         const std::shared_ptr<AsyncAdData>& request)>;
 
     static constexpr double timeoutInterval = 20.0;
+    // Far above any offers document; a reply past it is cut off and gives no value.
+    static constexpr qint64 maximumReplyLength = 4 * 1024 * 1024;
 
     // Always owned through std::shared_ptr (jsonParser needs it).
     AsyncAdData() = default;

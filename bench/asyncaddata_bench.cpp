@@ -1,16 +1,24 @@
 // Time from the last byte of a 1 MiB JSON reply leaving a loopback server to the request
 // object's callback: the facility's delivery, UTF-8 check and JSON reading of the whole body.
+// Measured in the same run against its floor, simdjson's own parse of the same document with a
+// reused parser, together with the reading alone (parseJsonDocument) and the freeing of its value;
+// the ratios are printed at the end.
 
 #include <benchmark/benchmark.h>
+
+#include <simdjson.h>
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "Common/AdsView.h"
+#include "platform/Json.h"
 #include "tests/support/HttpTestServer.h"
 
 namespace {
@@ -19,6 +27,17 @@ using test_support::HttpTestServer;
 using Clock = HttpTestServer::Clock;
 
 constexpr qsizetype mebibyte = 1024 * 1024;
+
+// Medians in milliseconds, filled in by the benchmarks for the ratios printed at the end.
+struct Medians {
+    std::optional<double> simdjson, reading, freeing, callback;
+} medians;
+
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 // An offers reply of exactly 1 MiB.
 QByteArray offersReply() {
@@ -71,15 +90,76 @@ void LastByteToCallback1MiB(benchmark::State& state) {
         state.SetIterationTime(latency.count());
     }
     if (seconds.empty()) return;
-    std::sort(seconds.begin(), seconds.end());
-    const std::size_t middle = seconds.size() / 2;
-    const double median =
-        seconds.size() % 2 ? seconds[middle] : (seconds[middle - 1] + seconds[middle]) / 2;
-    state.counters["median_ms"] = median * 1000.0;
+    medians.callback = medianOf(seconds) * 1000.0;
+    state.counters["median_ms"] = *medians.callback;
     state.counters["body_bytes"] = static_cast<double>(body.size());
 }
 
+// The floor: simdjson's DOM parse of the same bytes, already padded, with a parser kept warm.
+void SimdjsonParse1MiB(benchmark::State& state) {
+    const QByteArray body = offersReply();
+    const simdjson::padded_string padded(body.constData(), static_cast<std::size_t>(body.size()));
+    simdjson::dom::parser parser;
+    std::vector<double> milliseconds;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        simdjson::dom::element root;
+        const auto error = parser.parse(padded).get(root);
+        benchmark::DoNotOptimize(root);
+        const std::chrono::duration<double, std::milli> took = Clock::now() - start;
+        if (error != simdjson::SUCCESS) {
+            state.SkipWithError("simdjson did not read the document");
+            return;
+        }
+        milliseconds.push_back(took.count());
+        state.SetIterationTime(took.count() / 1000.0);
+    }
+    medians.simdjson = medianOf(milliseconds);
+    state.counters["median_ms"] = *medians.simdjson;
+}
+
+// Ours alone: from the bytes to the owned value, and then freeing it.
+void ParseJsonDocument1MiB(benchmark::State& state) {
+    const QByteArray body = offersReply();
+    const std::string_view bytes(body.constData(), static_cast<std::size_t>(body.size()));
+    std::vector<double> reading, freeing;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        auto value = platform::parseJsonDocument(bytes);
+        const auto read = Clock::now();
+        if (!value) {
+            state.SkipWithError("the document did not read");
+            return;
+        }
+        value.reset();
+        const auto freed = Clock::now();
+        reading.push_back(std::chrono::duration<double, std::milli>(read - start).count());
+        freeing.push_back(std::chrono::duration<double, std::milli>(freed - read).count());
+        state.SetIterationTime(reading.back() / 1000.0);
+    }
+    medians.reading = medianOf(reading);
+    medians.freeing = medianOf(freeing);
+    state.counters["median_ms"] = *medians.reading;
+    state.counters["free_median_ms"] = *medians.freeing;
+}
+
+BENCHMARK(SimdjsonParse1MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(ParseJsonDocument1MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(LastByteToCallback1MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void printRatios() {
+    if (!medians.simdjson) return;
+    const double floor = *medians.simdjson;
+    std::printf("\nFloor: simdjson DOM parse of the 1 MiB document, median %.3f ms\n", floor);
+    if (medians.reading) {
+        std::printf("parseJsonDocument: %.3f ms = %.2fx the floor (freeing the value: %.3f ms)\n",
+                    *medians.reading, *medians.reading / floor, medians.freeing.value_or(0.0));
+    }
+    if (medians.callback) {
+        std::printf("last byte to callback: %.3f ms = %.2fx the floor\n", *medians.callback,
+                    *medians.callback / floor);
+    }
+}
 
 }  // namespace
 
@@ -89,5 +169,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printRatios();
     return 0;
 }

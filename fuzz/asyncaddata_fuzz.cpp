@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -36,6 +37,38 @@ bool qtFindsValidUtf8(std::string_view bytes) {
     const QString text =
         decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     return !decoder.hasError();
+}
+
+// The reading rules spelt out with nlohmann's own parser: strict UTF-8, no byte order mark, no
+// NUL byte anywhere, at most maximumJsonNesting levels, an object or an array at the top.
+std::optional<nlohmann::json> referenceReading(std::string_view text) {
+    if (!qtFindsValidUtf8(text) || text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    if (deepest > platform::maximumJsonNesting) return std::nullopt;
+    nlohmann::json value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false, false);
+    if (value.is_discarded() || !(value.is_object() || value.is_array())) return std::nullopt;
+    return value;
 }
 
 std::vector<platform::AlertView*> standingAlerts() {
@@ -136,6 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // What was read prints back to a text that reads as the same value.
         check(platform::parseJsonDocument(received->dump()) == received);
     }
+    // The same value, or none, as the rules give with nlohmann's reading.
+    check(platform::parseJsonDocument(body) == referenceReading(body));
 
     throughThePopUp(received ? &*received : nullptr, request, 2654435761u * shape);
     return 0;

@@ -103,6 +103,7 @@ void AdMediationView::requestFreshAd() {
     UrlRequest request;
     request.url = configurationUrl();
     request.timeoutInterval = fetchTimeout;
+    request.maximumBodyLength = maximumConfigurationLength;
     request.cachePolicy = UrlCachePolicy::ReloadIgnoringLocalCacheData;
     // Only the bundle's own file may be read from disk, never an address from outside.
     request.allowsLocalFiles = Configuration::current().adConfigurationUrl.isEmpty();

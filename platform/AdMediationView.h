@@ -30,6 +30,8 @@ class AdMediationView : public View {
 public:
     static constexpr double transitionDuration = 0.5;  // seconds, old banner to new one
     static constexpr double fetchTimeout = 20.0;       // seconds
+    // A configuration is a few hundred bytes; a server that sends more is not one to read.
+    static constexpr qint64 maximumConfigurationLength = 256 * 1024;
     static constexpr Size defaultPadAdSize{728.0f, 90.0f};
     static constexpr Size defaultPhoneAdSize{320.0f, 53.0f};
     static inline const QString bundledConfigurationName = QStringLiteral("AdMediation.json");

@@ -7,6 +7,7 @@
 #include "platform/Bundle.h"
 #include "platform/Configuration.h"
 #include "platform/Device.h"
+#include "platform/FontWarmUp.h"
 #include "platform/Screen.h"
 #include "platform/WebView.h"
 #include "platform/Window.h"
@@ -55,6 +56,8 @@ Rect screenBoundsFor(UserInterfaceIdiom idiom) {
 
 int applicationMain(int argc, char* argv[], const ApplicationDescriptor& application) {
     std::optional<QApplication> ownApplication;
+    // Fonts are read meanwhile; gone before the application object.
+    std::optional<FontWarmUp> fontWarmUp;
     if (QCoreApplication::instance() == nullptr) {
         const QStringList rawArguments = argumentList(argc, argv);
         if (!displayAvailable(rawArguments)) {
@@ -70,6 +73,7 @@ int applicationMain(int argc, char* argv[], const ApplicationDescriptor& applica
             return 1;
         }
         prepareForWebViews();  // before the application object, or the engine crashes later
+        fontWarmUp.emplace();
         ownApplication.emplace(argc, argv);  // takes Qt's own options out of argv
         adoptIdentity(application);
         Bundle::locateMainBundle(application);
@@ -81,6 +85,9 @@ int applicationMain(int argc, char* argv[], const ApplicationDescriptor& applica
         return *status;
     }
     Configuration::current() = configuration;
+
+    if (!fontWarmUp) fontWarmUp.emplace();
+    fontWarmUp->applicationReady();
 
     Device& device = Device::currentDevice();
     device.setUserInterfaceIdiom(configuration.idiom);

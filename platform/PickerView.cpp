@@ -185,8 +185,12 @@ void PickerView::glideTo(int component, WheelGlide glide, bool report) {
 }
 
 void PickerView::settleNearest(int component) {
+    const Component& c = components_[static_cast<std::size_t>(component)];
+    settleOnRow(component, nearestRow(component, c.offset));
+}
+
+void PickerView::settleOnRow(int component, int row) {
     Component& c = components_[static_cast<std::size_t>(component)];
-    const int row = nearestRow(component, c.offset);
     const float target = static_cast<float>(row) * rowHeight;
     if (c.offset == target) {
         c.glide.reset();
@@ -314,17 +318,9 @@ void PickerView::wheelEvent(QWheelEvent* event) {
     if (steps == 0) return;
     // Turning the wheel away from the user (positive) goes up the list, counting from the row
     // that a turn still under way is heading for.
-    Component& c = components_[static_cast<std::size_t>(component)];
+    const Component& c = components_[static_cast<std::size_t>(component)];
     const int from = c.glide ? nearestRow(component, c.glide->target()) : c.selected;
-    const int row = std::clamp(from - steps, 0, numberOfRowsInComponent(component) - 1);
-    const float target = static_cast<float>(row) * rowHeight;
-    if (c.offset == target) {
-        c.glide.reset();
-        c.reportGlide = true;
-        finishGlide(component);
-        return;
-    }
-    glideTo(component, WheelGlide::settle(now(), c.offset, target, settleDuration), true);
+    settleOnRow(component, std::clamp(from - steps, 0, numberOfRowsInComponent(component) - 1));
 }
 
 void PickerView::resizeEvent(QResizeEvent* event) {

@@ -167,11 +167,15 @@ private:
     void queueResponseOnce();
     void onFinished();
     void onTimeout();
+    void onTooLarge();
+    bool announcesTooLongBody() const;
     void detachReply();
 
     UrlConnection& owner_;
     QPointer<QNetworkReply> reply_;
     QTimer timeout_;
+    qint64 maximumBodyLength_ = -1;
+    qint64 bodyLength_ = 0;       // body bytes taken from Qt so far
     bool running_ = true;         // until the end or failure is delivered, or cancel
     bool transportDone_ = false;  // the last event is queued; Qt has nothing more to say
     bool responseQueued_ = false;
@@ -190,14 +194,20 @@ void UrlConnection::Private::begin(const UrlRequest& request) {
                                 QNetworkRequest::NoLessSafeRedirectPolicy);
     // Qt's own transfer time-out counts inactivity; ours covers the whole request.
     networkRequest.setTransferTimeout(0);
+    maximumBodyLength_ = request.maximumBodyLength;
     reply_ = sharedManager().get(networkRequest);
 
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
-        if (hasStatus(*reply_) && !isFollowedRedirect(*reply_)) queueResponseOnce();
+        if (!hasStatus(*reply_) || isFollowedRedirect(*reply_)) return;
+        if (announcesTooLongBody()) return onTooLarge();
+        queueResponseOnce();
     });
     connect(reply_, &QNetworkReply::readyRead, this, [this] {
+        if (announcesTooLongBody()) return onTooLarge();
         queueResponseOnce();
         QByteArray chunk = reply_->readAll();
+        bodyLength_ += chunk.size();
+        if (maximumBodyLength_ >= 0 && bodyLength_ > maximumBodyLength_) return onTooLarge();
         if (!chunk.isEmpty()) queue(DataEvent{std::move(chunk)});
     });
     connect(reply_, &QNetworkReply::finished, this, &Private::onFinished);
@@ -223,8 +233,11 @@ void UrlConnection::Private::onFinished() {
     if (transportDone_ || !reply_) return;
     const QNetworkReply::NetworkError error = reply_->error();
     const bool gotResponse = hasStatus(*reply_);
+    if (gotResponse && announcesTooLongBody()) return onTooLarge();
     if (gotResponse) queueResponseOnce();
     QByteArray rest = reply_->readAll();
+    bodyLength_ += rest.size();
+    if (maximumBodyLength_ >= 0 && bodyLength_ > maximumBodyLength_) return onTooLarge();
     if (!rest.isEmpty()) queue(DataEvent{std::move(rest)});
     if (error == QNetworkReply::NoError || (gotResponse && isHttpStatusError(error))) {
         queue(FinishEvent{});
@@ -241,6 +254,32 @@ void UrlConnection::Private::onTimeout() {
     transportDone_ = true;
     detachReply();
     queue(FailureEvent{UrlError{UrlError::TimedOut, QStringLiteral("The request timed out")}});
+}
+
+bool UrlConnection::Private::announcesTooLongBody() const {
+    if (maximumBodyLength_ < 0 || !reply_) return false;
+    bool known = false;
+    const qint64 announced =
+        reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    return known && announced > maximumBodyLength_;
+}
+
+void UrlConnection::Private::onTooLarge() {
+    if (transportDone_) return;
+    transportDone_ = true;
+    timeout_.stop();
+    // We are inside one of the reply's own signals, which Qt does not let us abort from; the
+    // reply stops on the next pass, and no more of it reaches us meanwhile.
+    if (QNetworkReply* reply = reply_) {
+        reply_ = nullptr;
+        reply->disconnect(this);
+        QTimer::singleShot(0, reply, [reply] {
+            if (reply->isRunning()) reply->abort();
+            reply->deleteLater();
+        });
+    }
+    queue(FailureEvent{UrlError{UrlError::ResponseTooLarge,
+                                QStringLiteral("The response is larger than allowed")}});
 }
 
 void UrlConnection::Private::detachReply() {

@@ -37,6 +37,9 @@ struct UrlRequest {
     // Also reads file: URLs (for a library's own resources; never for an address from outside).
     // A file's response has no status (0); a missing or unreadable file is a failure.
     bool allowsLocalFiles = false;
+    // The most body bytes the request takes; negative means no bound. Past it, or as soon as the
+    // response announces a longer body, the request stops with UrlError::ResponseTooLarge.
+    qint64 maximumBodyLength = -1;
 };
 
 struct UrlResponse {
@@ -57,6 +60,7 @@ struct UrlError {
         NetworkConnectionLost,  // the connection broke, also in the middle of the body
         SecureConnectionFailed,
         TooManyRedirects,
+        ResponseTooLarge,  // the body passed the request's maximumBodyLength
         Unknown,
     };
     Code code = Unknown;

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-tools-dev libqt6uitools6 qt6-webengine-dev libqt6opengl6-dev libgl-dev libegl-dev
-    nlohmann-json3-dev libglib2.0-dev
+    nlohmann-json3-dev libsimdjson-dev libfontconfig-dev libglib2.0-dev
     libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev libxcb-xtest0-dev
     dbus-daemon python3 python3-dbusmock
     xvfb xauth fonts-dejavu-core

@@ -16,6 +16,7 @@
 #include "platform/HouseBannerView.h"
 #include "platform/ViewController.h"
 #include "support/AdBundle.h"
+#include "support/EndlessHttpServer.h"
 #include "support/HttpTestServer.h"
 #include "support/UrlCatcher.h"
 #include "support/WindowInput.h"
@@ -459,6 +460,19 @@ TEST_F(AdMediationViewTest, ConfigurationOverHttpCarriesTheKey) {
     ASSERT_TRUE(waitForEvents(2));
     EXPECT_EQ(log, (Log{"key", "failed"}));
     EXPECT_EQ(shownImage(view), "HouseBanner_Tip1.png");
+}
+
+TEST_F(AdMediationViewTest, AConfigurationThatNeverEndsIsAFailedRequest) {
+    test_support::EndlessHttpServer server("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n",
+                                           R"({"banners": [)");
+    Configuration::current().adConfigurationUrl = server.url(QStringLiteral("/ads/config.json"));
+    ObservingDelegate delegate(log);
+    AdMediationView* view = start(delegate);
+    ASSERT_TRUE(waitForEvents(2));
+    EXPECT_EQ(log, (Log{"key", "failed"}));
+    EXPECT_EQ(view->currentBanner(), nullptr);
+    // Reading stopped near the bound: the server was not drained without end.
+    EXPECT_LT(server.bodyBytesSent(), 64 * AdMediationView::maximumConfigurationLength);
 }
 
 TEST_F(AdMediationViewTest, AnHttpAddressNeverReadsLocalFiles) {

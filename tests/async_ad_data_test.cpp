@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Common/AdsView.h"
+#include "support/EndlessHttpServer.h"
 #include "support/HttpTestServer.h"
 #include "support/QtPrinters.h"
 
@@ -208,6 +209,31 @@ TEST(AsyncAdDataBody, LaterResponsesKeepTheBuffer) {
     request->connectionDidFailWithError(*connection, {});
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(value, nlohmann::json({1, 2}));
+}
+
+// A reply past the bound is cut off and gives no value, even though what came first is a complete
+// document; the server sees the connection closed long before it could fill memory.
+TEST_F(AsyncAdDataTest, ReplyPastTheBoundCallsBackOnceWithNoValue) {
+    struct Case {
+        const char* name;
+        qint64 announced;  // Content-Length, or -1 for none
+    };
+    for (const Case& c : {Case{"endless", -1}, Case{"announces 2 GiB", qint64{2} << 30}}) {
+        target = std::make_shared<Target>();
+        test_support::EndlessHttpServer endless(HttpTestServer::head(200, c.announced), "[1]");
+        const std::weak_ptr<AsyncAdData> weak = request(endless.url("/ads.php"));
+        const auto held = weak.lock();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !target->replies.empty(); }, 20000)) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return endless.connectionsClosedByPeer() == 1; }, 5000))
+            << c.name;
+        ASSERT_EQ(target->replies.size(), 1u) << c.name;
+        EXPECT_FALSE(target->replies[0].value.has_value()) << c.name;
+        EXPECT_LE(held->recieveData().value_or(QByteArray()).size(),
+                  AsyncAdData::maximumReplyLength)
+            << c.name;
+        EXPECT_LT(endless.bodyBytesSent(), 4 * AsyncAdData::maximumReplyLength) << c.name;
+        EXPECT_FALSE(held->connection()->isRunning()) << c.name;
+    }
 }
 
 }  // namespace

@@ -38,7 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
                       JsonCase{"Escapes", R"(["\u0041\n\t\"\\\/\ud83d\ude00"])"},
                       JsonCase{"Utf8Text", "[\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"]"},
                       JsonCase{"SurroundingWhitespace", " \t\r\n[1] \n"},
-                      JsonCase{"BracketsInsideStrings", "[\"" + std::string(2000, '[') + "\"]"}),
+                      JsonCase{"BracketsInsideStrings", "[\"" + std::string(2000, '[') + "\"]"},
+                      JsonCase{"EscapedNul", R"(["a\u0000b"])"},
+                      JsonCase{"RepeatedNameKeepsTheLast", R"({"a":1,"b":0,"a":2})"},
+                      JsonCase{"IntegersBeyond64Bits",
+                               "[18446744073709551616,-9223372036854775809,1e2]"}),
     nameOf);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,10 +64,44 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"TrailingGarbage", "[] x"}, JsonCase{"TwoDocuments", "[][]"},
         JsonCase{"Unclosed", R"({"a":[1)"}, JsonCase{"ByteOrderMark", "\xEF\xBB\xBF[]"},
         JsonCase{"InvalidUtf8InString", "[\"\xFF\"]"},
-        JsonCase{"OverlongUtf8InString", "[\"\xC0\xAF\"]"},
+        JsonCase{"NulAfterObject", std::string("{\"a\":1}\0", 8)},
+        JsonCase{"NulThenGarbage", std::string("[1]\0xyz", 7)},
+        JsonCase{"NulThenWhitespace", std::string("[1]\0 ", 5)},
+        JsonCase{"NulBeforeValue", std::string("\0[1]", 4)},
+        JsonCase{"NulAfterLongInteger", std::string("[123456789012345678901234567890]\0", 33)},
+        JsonCase{"LoneLowSurrogateEscape", R"(["\udc00"])"},
+        JsonCase{"NumberOutOfRange", "[1e400]"}, JsonCase{"OverlongUtf8InString", "[\"\xC0\xAF\"]"},
         JsonCase{"TooDeep", std::string(platform::maximumJsonNesting + 1, '[') +
                                 std::string(platform::maximumJsonNesting + 1, ']')}),
     nameOf);
+
+// The value carries the same kinds of number as nlohmann's own reading, which receivers test with
+// is_number_unsigned() and friends.
+bool sameKinds(const nlohmann::json& a, const nlohmann::json& b) {
+    if (a.type() != b.type() || a.size() != b.size()) return false;
+    if (a.is_array()) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (!sameKinds(a[i], b[i])) return false;
+        }
+    }
+    if (a.is_object()) {
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            if (!b.contains(it.key()) || !sameKinds(it.value(), b[it.key()])) return false;
+        }
+    }
+    return true;
+}
+
+TEST(Json, NumbersKeepTheirKinds) {
+    const std::string text =
+        R"({"n":[0,1,-1,1.0,1e2,-0.0,18446744073709551615,9223372036854775808,)"
+        R"(-9223372036854775808,-9223372036854775809,18446744073709551616,1e-400],"o":{"x":true}})";
+    const auto value = parseJsonDocument(text);
+    ASSERT_TRUE(value.has_value());
+    const auto expected = nlohmann::json::parse(text);
+    EXPECT_TRUE(sameKinds(*value, expected));
+    EXPECT_EQ(value->dump(), expected.dump());
+}
 
 TEST(Json, NestingUpToTheLimitIsRead) {
     const int depth = platform::maximumJsonNesting;

@@ -10,6 +10,7 @@
 
 #include "platform/Deferred.h"
 #include "platform/UrlLoading.h"
+#include "support/EndlessHttpServer.h"
 #include "support/HttpTestServer.h"
 #include "support/QtPrinters.h"
 
@@ -308,6 +309,80 @@ TEST_F(UrlLoading, SendAndForgetFreesEachRequest) {
     EXPECT_EQ(UrlConnection::liveCount(), before + 10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return UrlConnection::liveCount() == before; }, 5000));
     EXPECT_GE(seen, 10);
+}
+
+// A body bound: bodies up to it pass whole; past it, counted as the bytes arrive or announced in
+// Content-Length, the request stops with one failure and delivers nothing beyond the bound.
+TEST_F(UrlLoading, BodyBoundCutsOffLongerRepliesWithOneFailure) {
+    struct Case {
+        const char* name;
+        HttpScript script;
+        std::vector<QByteArray> events;
+        QByteArray body;
+    };
+    const QByteArray exact(1000, 'x');
+    const QByteArray longer(1001, 'x');
+    const std::vector<Case> cases{
+        {"exactly the bound",
+         HttpTestServer::reply(200, exact, "text/plain", 4, 5),
+         {"response 200", "data", "finish"},
+         exact},
+        {"one byte over, announced",
+         HttpTestServer::reply(200, longer),
+         {failure(UrlError::ResponseTooLarge)},
+         {}},
+        {"one byte over, unannounced",
+         {HttpStep::write(HttpTestServer::head(200, -1) + exact), HttpStep::pause(30),
+          HttpStep::write("y"), HttpStep::close()},
+         {"response 200", "data", failure(UrlError::ResponseTooLarge)},
+         exact},
+        {"error status over the bound",
+         HttpTestServer::reply(500, longer, "text/html"),
+         {failure(UrlError::ResponseTooLarge)},
+         {}},
+    };
+    for (const Case& c : cases) {
+        log = std::make_shared<EventLog>();
+        recorder = std::make_shared<Recorder>(log);
+        server.setHandler([&](const auto&) { return c.script; });
+        UrlRequest request{QUrl(server.url("/")), {}, 10.0};
+        request.maximumBodyLength = 1000;
+        UrlConnection::start(request, recorder);
+        ASSERT_TRUE(waitForEnd()) << c.name;
+        waitForPassesQueuedSoFar();
+        EXPECT_EQ(log->events, c.events) << c.name;
+        EXPECT_EQ(log->body, c.body) << c.name;
+    }
+}
+
+TEST_F(UrlLoading, EndlessBodyPastTheBoundIsCancelled) {
+    test_support::EndlessHttpServer endless(HttpTestServer::head(200, -1), "[");
+    UrlRequest request{QUrl(endless.url("/")), {}, 30.0};
+    request.maximumBodyLength = 1024 * 1024;
+    const std::size_t before = UrlConnection::liveCount();
+    UrlConnection::start(request, recorder);
+    ASSERT_TRUE(waitForEnd(20000));
+    EXPECT_EQ(log->events, (std::vector<QByteArray>{"response 200", "data",
+                                                    failure(UrlError::ResponseTooLarge)}));
+    EXPECT_LE(log->body.size(), request.maximumBodyLength);
+    // The connection is closed from our side, and the server stops soon after the bound.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return endless.connectionsClosedByPeer() == 1; }, 5000));
+    EXPECT_LT(endless.bodyBytesSent(), 16 * request.maximumBodyLength);
+    waitForPassesQueuedSoFar();
+    EXPECT_EQ(log->events.size(), 3u);
+    EXPECT_EQ(UrlConnection::liveCount(), before);
+}
+
+TEST_F(UrlLoading, AnnouncedHugeBodyFailsAtTheResponse) {
+    test_support::EndlessHttpServer endless(HttpTestServer::head(200, qint64{2} << 30), "[");
+    UrlRequest request{QUrl(endless.url("/")), {}, 30.0};
+    request.maximumBodyLength = 1024 * 1024;
+    UrlConnection::start(request, recorder);
+    ASSERT_TRUE(waitForEnd(20000));
+    EXPECT_EQ(log->events, (std::vector<QByteArray>{failure(UrlError::ResponseTooLarge)}));
+    EXPECT_TRUE(log->body.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return endless.connectionsClosedByPeer() == 1; }, 5000));
+    EXPECT_LT(endless.bodyBytesSent(), 16 * request.maximumBodyLength);
 }
 
 }  // namespace

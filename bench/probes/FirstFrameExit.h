@@ -1,12 +1,18 @@
 #pragma once
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-// Quits the application once a top-level window has been painted for the first time.
+// Leaves the process as soon as a top-level window's first frame has been painted and flushed,
+// without any teardown: the clock stops there, and the two sides of a comparison pay nothing for
+// shutting down (which in Qt costs differently depending on what was already loaded).
 class FirstFrameExit : public QObject {
 public:
     using QObject::QObject;
@@ -15,12 +21,31 @@ public:
             auto* widget = qobject_cast<QWidget*>(watched);
             if (widget && widget->isWindow()) {
                 done_ = true;
-                QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+                // The window's paint and flush finish within the event being handled now; the
+                // next pass of the loop comes after both.
+                QTimer::singleShot(0, [] {
+                    reportPeakMemory();
+                    std::fflush(nullptr);
+                    _exit(0);
+                });
             }
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // The peak resident size so far, for the benchmark to compare: "peak_kib N" on stdout.
+    static void reportPeakMemory() {
+        if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, status)) {
+                if (std::strncmp(line, "VmHWM:", 6) == 0) {
+                    std::printf("peak_kib %ld\n", std::strtol(line + 6, nullptr, 10));
+                }
+            }
+            std::fclose(status);
+        }
+    }
+
     bool done_ = false;
 };
