@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "platform/Animator.h"
+#include "platform/PaintBands.h"
 
 namespace platform {
 
@@ -421,7 +422,8 @@ void PickerView::paintEvent(QPaintEvent* event) {
     shade.setColorAt(1.0, QColor(0, 0, 0, 70));
     painter.setPen(Qt::NoPen);
     painter.setBrush(shade);
-    painter.drawRect(QRectF(0.0, 0.0, width, height));
+    paintInBands(painter, event->rect(),
+                 [&] { painter.drawRect(QRectF(0.0, 0.0, width, height)); });
 }
 
 // The rows lie on a cylinder whose radius is half the view's height: a row's angle from the
