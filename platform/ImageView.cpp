@@ -1,9 +1,11 @@
 #include "platform/ImageView.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
 
 #include "platform/Log.h"
+#include "platform/PaintBands.h"
 
 namespace platform {
 
@@ -25,11 +27,15 @@ bool drawnOneToOne(const QPainter& painter, const QPixmap& pixels, const QRectF&
 }  // namespace
 
 ImageView::ImageView(const Rect& frame, QWidget* parent) : View(frame, parent) {
+    setAttribute(Qt::WA_StaticContents);
     setUserInteractionEnabled(false);
 }
 
 void ImageView::setImage(const Image& image) {
     image_ = image;
+    // Without an image only the background is drawn, laid from the top left whatever the size:
+    // a view that grows or shrinks then repaints only the strip it gains.
+    setAttribute(Qt::WA_StaticContents, image_.isNull());
     update();
 }
 
@@ -52,7 +58,7 @@ void ImageView::paintEvent(QPaintEvent* event) {
         !image_.isResizable() &&
         drawnOneToOne(painter, image_.pixmapFor(Image::pixelsPerPoint(painter)), target);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !oneToOne);
-    image_.drawInRect(painter, target);
+    paintInBands(painter, event->rect() & rect(), [&] { image_.drawInRect(painter, target); });
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "platform/Animator.h"
+#include "platform/PaintBands.h"
 
 namespace platform {
 
@@ -184,8 +185,12 @@ void PickerView::glideTo(int component, WheelGlide glide, bool report) {
 }
 
 void PickerView::settleNearest(int component) {
+    const Component& c = components_[static_cast<std::size_t>(component)];
+    settleOnRow(component, nearestRow(component, c.offset));
+}
+
+void PickerView::settleOnRow(int component, int row) {
     Component& c = components_[static_cast<std::size_t>(component)];
-    const int row = nearestRow(component, c.offset);
     const float target = static_cast<float>(row) * rowHeight;
     if (c.offset == target) {
         c.glide.reset();
@@ -313,17 +318,9 @@ void PickerView::wheelEvent(QWheelEvent* event) {
     if (steps == 0) return;
     // Turning the wheel away from the user (positive) goes up the list, counting from the row
     // that a turn still under way is heading for.
-    Component& c = components_[static_cast<std::size_t>(component)];
+    const Component& c = components_[static_cast<std::size_t>(component)];
     const int from = c.glide ? nearestRow(component, c.glide->target()) : c.selected;
-    const int row = std::clamp(from - steps, 0, numberOfRowsInComponent(component) - 1);
-    const float target = static_cast<float>(row) * rowHeight;
-    if (c.offset == target) {
-        c.glide.reset();
-        c.reportGlide = true;
-        finishGlide(component);
-        return;
-    }
-    glideTo(component, WheelGlide::settle(now(), c.offset, target, settleDuration), true);
+    settleOnRow(component, std::clamp(from - steps, 0, numberOfRowsInComponent(component) - 1));
 }
 
 void PickerView::resizeEvent(QResizeEvent* event) {
@@ -425,7 +422,8 @@ void PickerView::paintEvent(QPaintEvent* event) {
     shade.setColorAt(1.0, QColor(0, 0, 0, 70));
     painter.setPen(Qt::NoPen);
     painter.setBrush(shade);
-    painter.drawRect(QRectF(0.0, 0.0, width, height));
+    paintInBands(painter, event->rect(),
+                 [&] { painter.drawRect(QRectF(0.0, 0.0, width, height)); });
 }
 
 // The rows lie on a cylinder whose radius is half the view's height: a row's angle from the

@@ -101,6 +101,8 @@ private:
     void ensureLoaded();
     void glideTo(int component, WheelGlide glide, bool report);
     void settleNearest(int component);
+    // Glides to `row` (or, already there, lands at once and reports it).
+    void settleOnRow(int component, int row);
     void release(float velocity);
     bool stepGlides(double now);
     void finishGlide(int component);

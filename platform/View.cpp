@@ -1,9 +1,14 @@
 #include "platform/View.h"
 
+#include <QHash>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <algorithm>
 
 #include "platform/Animator.h"
+#include "platform/PaintBands.h"
 #include "platform/ViewController.h"
 #include "platform/Window.h"
 #include "platform/WindowStage.h"
@@ -36,6 +41,24 @@ void resizeAxis(float& position, float& length, float oldSuperLength, float delt
     const float lengthShare = share(flexLength, length);
     position += leadShare;
     length = std::max(0.0f, length + lengthShare);
+}
+
+// Whether every pixel of `pixels` is opaque; remembered per pixmap, as the same few patterns
+// are asked about again whenever a view moves.
+bool isOpaque(const QPixmap& pixels) {
+    if (pixels.isNull()) return false;
+    if (!pixels.hasAlphaChannel()) return true;
+    static QHash<qint64, bool> known;
+    const auto found = known.constFind(pixels.cacheKey());
+    if (found != known.cend()) return *found;
+    const QImage image = pixels.toImage().convertToFormat(QImage::Format_ARGB32);
+    bool opaque = true;
+    for (int y = 0; y < image.height() && opaque; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        opaque = std::all_of(line, line + image.width(), [](QRgb p) { return qAlpha(p) == 255; });
+    }
+    known.insert(pixels.cacheKey(), opaque);
+    return opaque;
 }
 
 }  // namespace
@@ -136,7 +159,26 @@ void View::setUserInteractionEnabled(bool enabled) {
 
 void View::setBackgroundColor(const Color& color) {
     background_ = color;
+    updateOpaqueHint();
     update();
+}
+
+bool View::coversItsPixels() const {
+    if (qobject_cast<const WindowStage*>(window()) != nullptr) return false;
+    if (background_.isPattern())
+        return isOpaque(background_.patternImage().pixmapFor(devicePixelRatioF()));
+    return background_.color().alpha() == 255;
+}
+
+void View::updateOpaqueHint() {
+    const bool opaque = coversItsPixels();
+    if (testAttribute(Qt::WA_OpaquePaintEvent) != opaque)
+        setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+}
+
+void View::updateOpaqueHints() {
+    updateOpaqueHint();
+    for (View* view : findChildren<View*>()) view->updateOpaqueHint();
 }
 
 View* View::hitTest(Point point) {
@@ -196,9 +238,10 @@ void View::commitAnimations() {
     Animator::shared().commit();
 }
 
-void View::paintEvent(QPaintEvent* /*event*/) {
+void View::paintEvent(QPaintEvent* event) {
     if (background_.isClear()) return;
     QPainter painter(this);
+    const QRect area = event->rect() & rect();
     if (background_.isPattern()) {
         // Drawn at a scale (a scaled window), the tiles are filtered so thin lines stay; at
         // 1:1 there is nothing to filter.
@@ -206,9 +249,11 @@ void View::paintEvent(QPaintEvent* /*event*/) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
         // The brush origin is the widget's top left, so the tiles start there.
         const Image& tile = background_.patternImage();
-        painter.fillRect(rect(), QBrush(tile.pixmapFor(Image::pixelsPerPoint(painter))));
+        const QBrush brush(tile.pixmapFor(Image::pixelsPerPoint(painter)));
+        paintInBands(painter, area, [&] { painter.fillRect(rect(), brush); });
     } else {
-        painter.fillRect(rect(), background_.color());
+        const QColor color = background_.color();
+        paintInBands(painter, area, [&] { painter.fillRect(rect(), color); });
     }
 }
 
@@ -268,6 +313,10 @@ bool View::event(QEvent* event) {
                 stage != nullptr && !stage->isRenderingForHost()) {
                 return true;
             }
+            break;
+        case QEvent::ParentChange:
+            // Onto or off a scaled window's stage.
+            updateOpaqueHints();
             break;
         case QEvent::Hide:
         case QEvent::WindowBlocked:

@@ -101,6 +101,12 @@ private:
     QColor backgroundQColor() const { return background_.color(); }
     void setBackgroundQColor(const QColor& color) { setBackgroundColor(Color(color)); }
     void layoutSubviewsForNewSize(Size oldSize);
+    // Tells Qt whether this view covers every pixel it owns, so that what lies beneath it is
+    // not painted first. Only at one point per pixel: on a scaled window's stage the edges of a
+    // view fall between pixels, where whatever is beneath still shows.
+    void updateOpaqueHint();
+    void updateOpaqueHints();  // this view's and its subviews'
+    bool coversItsPixels() const;
     void endActiveTouch(TouchPhase phase, QPointF windowPosition);
 
     TouchPtr activeTouch_;  // the touch that began on this view and is still down

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QtTest/QTest>
 #include <memory>
+#include <string>
 
+#include "platform/ImageView.h"
 #include "platform/View.h"
 
 using namespace platform;
@@ -40,6 +46,81 @@ TEST(ViewBackground, PatternRepeatsFromTheViewsTopLeftAndPlainColoursFill) {
     }
     EXPECT_EQ(drawn.pixel(2, 5), qRgb(0, 0, 0));    // just outside the pattern
     EXPECT_EQ(drawn.pixel(22, 22), qRgb(0, 0, 0));  // a clear view shows what is behind
+}
+
+TEST(ViewBackground, TallPatternsTileWithoutSeams) {
+    // Tall areas are filled in bands; the tiles must run on across the band edges.
+    View screen({0, 0, 20, 200});
+    auto* patterned = new View({1, 1, 9, 190}, &screen);
+    patterned->setBackgroundColor(Color::colorWithPatternImage(checkerPattern()));
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+
+    const QImage drawn = screen.grab().toImage();
+    const QImage tile = checkerPattern().toImage();
+    for (int y = 0; y < 190; ++y) {
+        for (int x = 0; x < 9; ++x) {
+            ASSERT_EQ(drawn.pixel(1 + x, 1 + y), tile.pixel(x % 2, y % 2)) << x << "," << y;
+        }
+    }
+}
+
+std::string describe(const QRegion& region) {
+    std::string text;
+    for (const QRect& r : region) {
+        text += "(" + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+                std::to_string(r.width()) + "x" + std::to_string(r.height()) + ")";
+    }
+    return text.empty() ? "empty" : text;
+}
+
+// Collects the areas that views are asked to paint.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(std::initializer_list<QWidget*> widgets) {
+        for (QWidget* widget : widgets) widget->installEventFilter(this);
+    }
+    QRegion paintedIn(QWidget* widget) const { return painted_.value(widget); }
+    void clear() { painted_.clear(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted_[static_cast<QWidget*>(watched)] += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QHash<QWidget*, QRegion> painted_;
+};
+
+TEST(ViewRepaint, AResizedBarPaintsOnlyTheStripItGainsOrLoses) {
+    // A bar like the battery's: an opaque pattern, no image, growing and shrinking from the left.
+    View screen({0, 0, 100, 60});
+    screen.setBackgroundColor(Color(QColor(Qt::black)));
+    auto* bar = new ImageView({10, 10, 20, 40}, &screen);
+    bar->setBackgroundColor(Color::colorWithPatternImage(checkerPattern()));
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    PaintRecorder recorder({&screen, bar});
+
+    bar->setFrame({10, 10, 70, 40});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.paintedIn(bar), QRegion(20, 0, 50, 40)) << describe(recorder.paintedIn(bar));
+    // Nothing beneath an opaque bar is painted first.
+    EXPECT_FALSE(recorder.paintedIn(&screen).intersects(QRect(10, 10, 70, 40)))
+        << describe(recorder.paintedIn(&screen));
+
+    recorder.clear();
+    bar->setFrame({10, 10, 30, 40});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(recorder.paintedIn(bar).isEmpty()) << describe(recorder.paintedIn(bar));
+    EXPECT_EQ(recorder.paintedIn(&screen), QRegion(40, 10, 40, 40))
+        << describe(recorder.paintedIn(&screen));
+
+    const QImage drawn = screen.grab().toImage();
+    EXPECT_EQ(drawn.pixel(39, 49), checkerPattern().toImage().pixel(1, 1));
+    EXPECT_EQ(drawn.pixel(40, 49), qRgb(0, 0, 0));
 }
 
 TEST(ViewAutoresizing, FlexiblePartsShareTheSuperviewsChange) {
