@@ -55,8 +55,8 @@ public:
         // The window's paint and flush finish within the event being handled now. The calls are
         // handed over on the next pass and run on the one after: whatever else waited for that
         // frame comes first.
-        if (!releasing_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->isWindow()) {
+        // Any widget's paint counts: a window covered by opaque children gets none of its own.
+        if (!releasing_ && event->type() == QEvent::Paint && watched->isWidgetType()) {
             releasing_ = true;
             performLater([this] { release(); }, this);
         }
