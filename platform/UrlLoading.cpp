@@ -1,20 +1,22 @@
 #include "platform/UrlLoading.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QDir>
+#include <QFileInfo>
+#include <QPluginLoader>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <optional>
 #include <variant>
 
 #include "platform/Deferred.h"
+#include "platform/FirstFrame.h"
+#include "platform/Log.h"
+#include "platform/NetworkInterface.h"
 
 namespace platform {
 
@@ -22,75 +24,34 @@ namespace {
 
 std::size_t liveConnections = 0;
 
-QNetworkAccessManager& sharedManager() {
-    // Owned by the application object, so it goes before Qt shuts down.
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
+// The module beside the binary (build tree, or a test or benchmark folder below it), else the
+// installed one, in a folder named after the application under the library directory.
+QString networkModulePath() {
+    const QDir appDir(QCoreApplication::applicationDirPath());
+    const QString file = QStringLiteral(PLATFORM_NETWORK_MODULE_FILE);
+    const QStringList candidates = {
+        appDir.filePath(file),
+        appDir.filePath(QStringLiteral("../") + file),
+        appDir.filePath(QStringLiteral("../" PLATFORM_INSTALL_LIBDIR "/%1/%2")
+                            .arg(QCoreApplication::applicationName(), file)),
+    };
+    for (const QString& candidate : candidates) {
+        if (QFileInfo(candidate).isFile()) return candidate;
+    }
+    return candidates.front();
 }
 
-QNetworkRequest::CacheLoadControl cacheLoadControl(UrlCachePolicy policy) {
-    switch (policy) {
-        case UrlCachePolicy::UseProtocolCachePolicy:
-            return QNetworkRequest::PreferNetwork;
-        case UrlCachePolicy::ReloadIgnoringLocalCacheData:
-            return QNetworkRequest::AlwaysNetwork;
-        case UrlCachePolicy::ReturnCacheDataElseLoad:
-            return QNetworkRequest::PreferCache;
-        case UrlCachePolicy::ReturnCacheDataDontLoad:
-            return QNetworkRequest::AlwaysCache;
-    }
-    return QNetworkRequest::PreferNetwork;
-}
-
-// Qt turns a status of 400 or more into one of these errors; for us the status is just part of
-// the response.
-bool isHttpStatusError(QNetworkReply::NetworkError error) {
-    switch (error) {
-        case QNetworkReply::ProtocolInvalidOperationError:
-        case QNetworkReply::AuthenticationRequiredError:
-        case QNetworkReply::ProxyAuthenticationRequiredError:
-        case QNetworkReply::ContentAccessDenied:
-        case QNetworkReply::ContentNotFoundError:
-        case QNetworkReply::ContentOperationNotPermittedError:
-        case QNetworkReply::ContentConflictError:
-        case QNetworkReply::ContentGoneError:
-        case QNetworkReply::UnknownContentError:
-        case QNetworkReply::InternalServerError:
-        case QNetworkReply::OperationNotImplementedError:
-        case QNetworkReply::ServiceUnavailableError:
-        case QNetworkReply::UnknownServerError:
-            return true;
-        default:
-            return false;
-    }
-}
-
-UrlError::Code errorCode(QNetworkReply::NetworkError error) {
-    switch (error) {
-        case QNetworkReply::HostNotFoundError:
-            return UrlError::CannotFindHost;
-        case QNetworkReply::ConnectionRefusedError:
-        case QNetworkReply::TimeoutError:
-        case QNetworkReply::NetworkSessionFailedError:
-        case QNetworkReply::TemporaryNetworkFailureError:
-        case QNetworkReply::ProxyConnectionRefusedError:
-        case QNetworkReply::ProxyNotFoundError:
-            return UrlError::CannotConnectToHost;
-        case QNetworkReply::RemoteHostClosedError:
-        case QNetworkReply::ProxyConnectionClosedError:
-        case QNetworkReply::ProtocolFailure:
-            return UrlError::NetworkConnectionLost;
-        case QNetworkReply::SslHandshakeFailedError:
-            return UrlError::SecureConnectionFailed;
-        case QNetworkReply::TooManyRedirectsError:
-        case QNetworkReply::InsecureRedirectError:
-            return UrlError::TooManyRedirects;
-        case QNetworkReply::ProtocolUnknownError:
-            return UrlError::UnsupportedUrl;
-        default:
-            return UrlError::Unknown;
-    }
+// Loaded once, with the first transfer; null when the module is missing or does not load.
+NetworkInterface* network() {
+    static NetworkInterface* loaded = []() -> NetworkInterface* {
+        QPluginLoader loader(networkModulePath());
+        auto* instance = qobject_cast<NetworkInterface*>(loader.instance());
+        if (instance == nullptr)
+            log(QStringLiteral("URL loading: network module not loaded: %1")
+                    .arg(loader.errorString()));
+        return instance;  // the loader keeps the module and its instance for the process
+    }();
+    return loaded;
 }
 
 std::optional<UrlError> unloadableUrlError(const QUrl& url, bool allowsLocalFiles = false) {
@@ -104,32 +65,6 @@ std::optional<UrlError> unloadableUrlError(const QUrl& url, bool allowsLocalFile
     }
     if (url.host().isEmpty()) return UrlError{UrlError::BadUrl, QStringLiteral("URL has no host")};
     return std::nullopt;
-}
-
-UrlResponse responseOf(const QNetworkReply& reply) {
-    UrlResponse response;
-    response.url = reply.url();
-    response.statusCode = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.mimeType =
-        reply.header(QNetworkRequest::ContentTypeHeader).toByteArray().split(';').first().trimmed();
-    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid()) response.expectedContentLength = length.toLongLong();
-    for (const auto& [name, value] : reply.rawHeaderPairs()) response.headers.append({name, value});
-    return response;
-}
-
-bool hasStatus(const QNetworkReply& reply) {
-    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-}
-
-// Headers of a redirect that Qt will follow: its own response is not the one we report.
-bool isFollowedRedirect(const QNetworkReply& reply) {
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool redirectStatus = status == 301 || status == 302 || status == 303 || status == 305 ||
-                                status == 307 || status == 308;
-    const auto policy = reply.request().attribute(QNetworkRequest::RedirectPolicyAttribute);
-    return redirectStatus && reply.hasRawHeader("Location") &&
-           policy.toInt() != QNetworkRequest::ManualRedirectPolicy;
 }
 
 struct ResponseEvent {
@@ -146,13 +81,12 @@ using Event = std::variant<ResponseEvent, DataEvent, FinishEvent, FailureEvent>;
 
 }  // namespace
 
-// The Qt side of one connection: listens to the reply and the time-out timer, and queues each
-// event for a later pass of the main loop. The connection's owner may drop it at any time, so a
-// queued event only holds it weakly.
-class UrlConnection::Private : public QObject {
+// One connection's side of its transfer: queues each of its events, and the time-out's, for a
+// later pass of the main loop. The connection's owner may drop it at any time, so a queued event
+// only holds it weakly.
+class UrlConnection::Private : public QObject, public NetworkTransferReceiver {
 public:
     explicit Private(UrlConnection& owner) : owner_(owner) {}
-    ~Private() override { detachReply(); }
 
     void begin(const UrlRequest& request);
     void cancel();
@@ -162,23 +96,32 @@ public:
     std::shared_ptr<UrlConnection> self;  // the facility's hold while running
 
 private:
+    void beginTransfer(const UrlRequest& request);
+    void startTimeout(double seconds);
+    void onTimeout();
     void queue(Event event);
     void deliver(Event& event);
-    void queueResponseOnce();
-    void onFinished();
-    void onTimeout();
-    void onTooLarge();
-    bool announcesTooLongBody() const;
-    void detachReply();
+
+    void transferReceivedResponse(const UrlResponse& response) override {
+        queue(ResponseEvent{response});
+    }
+    void transferReceivedData(QByteArray chunk) override { queue(DataEvent{std::move(chunk)}); }
+    void transferFinished() override {
+        transportDone_ = true;
+        timeout_.stop();
+        queue(FinishEvent{});
+    }
+    void transferFailed(const UrlError& error) override {
+        transportDone_ = true;
+        timeout_.stop();
+        queue(FailureEvent{error});
+    }
 
     UrlConnection& owner_;
-    QPointer<QNetworkReply> reply_;
     QTimer timeout_;
-    qint64 maximumBodyLength_ = -1;
-    qint64 bodyLength_ = 0;       // body bytes taken from Qt so far
     bool running_ = true;         // until the end or failure is delivered, or cancel
-    bool transportDone_ = false;  // the last event is queued; Qt has nothing more to say
-    bool responseQueued_ = false;
+    bool transportDone_ = false;  // the last event is queued; the transfer has nothing more
+    std::unique_ptr<NetworkTransfer> transfer_;  // last: it goes first
 };
 
 void UrlConnection::Private::begin(const UrlRequest& request) {
@@ -187,34 +130,30 @@ void UrlConnection::Private::begin(const UrlRequest& request) {
         queue(FailureEvent{*error});
         return;
     }
-    QNetworkRequest networkRequest(request.url);
-    networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                                cacheLoadControl(request.cachePolicy));
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                QNetworkRequest::NoLessSafeRedirectPolicy);
-    // Qt's own transfer time-out counts inactivity; ours covers the whole request.
-    networkRequest.setTransferTimeout(0);
-    maximumBodyLength_ = request.maximumBodyLength;
-    reply_ = sharedManager().get(networkRequest);
+    // Events come on later passes anyway; the network (and a file read) waits until the first
+    // frame is on the screen, so that starting a request at launch does not delay it.
+    performAfterFirstFrame(
+        [this, request] {
+            if (!transportDone_) beginTransfer(request);
+        },
+        this);
+    startTimeout(request.timeoutInterval);
+}
 
-    connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
-        if (!hasStatus(*reply_) || isFollowedRedirect(*reply_)) return;
-        if (announcesTooLongBody()) return onTooLarge();
-        queueResponseOnce();
-    });
-    connect(reply_, &QNetworkReply::readyRead, this, [this] {
-        if (announcesTooLongBody()) return onTooLarge();
-        queueResponseOnce();
-        QByteArray chunk = reply_->readAll();
-        bodyLength_ += chunk.size();
-        if (maximumBodyLength_ >= 0 && bodyLength_ > maximumBodyLength_) return onTooLarge();
-        if (!chunk.isEmpty()) queue(DataEvent{std::move(chunk)});
-    });
-    connect(reply_, &QNetworkReply::finished, this, &Private::onFinished);
+void UrlConnection::Private::beginTransfer(const UrlRequest& request) {
+    NetworkInterface* transport = network();
+    if (transport == nullptr) {
+        transferFailed(UrlError{UrlError::Unknown, QStringLiteral("URL loading is not available")});
+        return;
+    }
+    transfer_ = transport->start(request, *this);
+}
 
-    if (request.timeoutInterval > 0.0) {
+// From start(), not from the transfer's beginning: the time-out covers the whole request.
+void UrlConnection::Private::startTimeout(double seconds) {
+    if (seconds > 0.0) {
         constexpr double longest = std::numeric_limits<int>::max();
-        const double milliseconds = std::min(request.timeoutInterval * 1000.0, longest);
+        const double milliseconds = std::min(seconds * 1000.0, longest);
         timeout_.setSingleShot(true);
         timeout_.setTimerType(Qt::PreciseTimer);
         timeout_.setInterval(std::chrono::milliseconds(std::llround(milliseconds)));
@@ -223,73 +162,11 @@ void UrlConnection::Private::begin(const UrlRequest& request) {
     }
 }
 
-void UrlConnection::Private::queueResponseOnce() {
-    if (responseQueued_ || !reply_) return;
-    responseQueued_ = true;
-    queue(ResponseEvent{responseOf(*reply_)});
-}
-
-void UrlConnection::Private::onFinished() {
-    if (transportDone_ || !reply_) return;
-    const QNetworkReply::NetworkError error = reply_->error();
-    const bool gotResponse = hasStatus(*reply_);
-    if (gotResponse && announcesTooLongBody()) return onTooLarge();
-    if (gotResponse) queueResponseOnce();
-    QByteArray rest = reply_->readAll();
-    bodyLength_ += rest.size();
-    if (maximumBodyLength_ >= 0 && bodyLength_ > maximumBodyLength_) return onTooLarge();
-    if (!rest.isEmpty()) queue(DataEvent{std::move(rest)});
-    if (error == QNetworkReply::NoError || (gotResponse && isHttpStatusError(error))) {
-        queue(FinishEvent{});
-    } else {
-        queue(FailureEvent{UrlError{errorCode(error), reply_->errorString()}});
-    }
-    transportDone_ = true;
-    timeout_.stop();
-    detachReply();
-}
-
 void UrlConnection::Private::onTimeout() {
     if (transportDone_) return;
     transportDone_ = true;
-    detachReply();
+    transfer_.reset();
     queue(FailureEvent{UrlError{UrlError::TimedOut, QStringLiteral("The request timed out")}});
-}
-
-bool UrlConnection::Private::announcesTooLongBody() const {
-    if (maximumBodyLength_ < 0 || !reply_) return false;
-    bool known = false;
-    const qint64 announced =
-        reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-    return known && announced > maximumBodyLength_;
-}
-
-void UrlConnection::Private::onTooLarge() {
-    if (transportDone_) return;
-    transportDone_ = true;
-    timeout_.stop();
-    // We are inside one of the reply's own signals, which Qt does not let us abort from; the
-    // reply stops on the next pass, and no more of it reaches us meanwhile.
-    if (QNetworkReply* reply = reply_) {
-        reply_ = nullptr;
-        reply->disconnect(this);
-        QTimer::singleShot(0, reply, [reply] {
-            if (reply->isRunning()) reply->abort();
-            reply->deleteLater();
-        });
-    }
-    queue(FailureEvent{UrlError{UrlError::ResponseTooLarge,
-                                QStringLiteral("The response is larger than allowed")}});
-}
-
-void UrlConnection::Private::detachReply() {
-    if (!reply_) return;
-    QNetworkReply* reply = reply_;
-    reply_ = nullptr;
-    // abort() emits finished() synchronously; nothing of it may reach us.
-    reply->disconnect(this);
-    if (reply->isRunning()) reply->abort();
-    reply->deleteLater();
 }
 
 void UrlConnection::Private::cancel() {
@@ -297,7 +174,7 @@ void UrlConnection::Private::cancel() {
     running_ = false;
     transportDone_ = true;
     timeout_.stop();
-    detachReply();
+    transfer_.reset();
     // The receiver and then this connection may go here; keep the order and touch nothing after.
     auto keepUntilReturn = std::move(self);
     receiver.reset();

@@ -19,6 +19,9 @@ namespace platform {
 // gives no response of its own: the one response is that of the final address. An HTTP error
 // status (404, 500...) is a response like any other, followed by its body and the end.
 //
+// The transfer itself begins on a later pass too, and, while a window is waiting for its first
+// frame, only once that frame has been painted.
+//
 // The time-out covers the whole request, from start to the last byte: a server that keeps sending
 // slowly still times out at the interval. It is reported as a failure (UrlError::TimedOut).
 

@@ -191,6 +191,8 @@ TEST_F(TipsScreen, DoneSlidesThePhoneScreenDownAndFreesEverything) {
     finishAnimations();
     ThemeSelect* tips = shownTips();
     ASSERT_NE(tips, nullptr);
+    waitForTipsBanner(tips);
+    finishAnimations();
     const Opening opening = watch(tips);
     ASSERT_TRUE(opening.allAlive());
     auto* modal = tips->navigationController();

@@ -18,8 +18,10 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!done_ && event->type() == QEvent::Paint) {
+            // Any widget's paint: where opaque children cover the whole window, the window
+            // itself gets no paint event of its own.
             auto* widget = qobject_cast<QWidget*>(watched);
-            if (widget && widget->isWindow()) {
+            if (widget && widget->window()->isVisible()) {
                 done_ = true;
                 // The window's paint and flush finish within the event being handled now; the
                 // next pass of the loop comes after both.

@@ -73,8 +73,9 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!done_ && event->type() == QEvent::Paint) {
+            // Any widget's paint: a window covered by opaque children gets none of its own.
             auto* widget = qobject_cast<QWidget*>(watched);
-            if (widget && widget->isWindow()) {
+            if (widget && widget->window()->isVisible()) {
                 done_ = true;
                 QTimer::singleShot(0, qApp, [] { open(0); });
             }

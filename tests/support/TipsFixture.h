@@ -76,6 +76,16 @@ protected:
     void tap(QPoint at) { click(window(), at); }
     void tapTips() { tap(centreInWindow(mainScreen()->tipsButton())); }
 
+    // The tips screen's own banner strip settles: its first banner slides in.
+    static void waitForTipsBanner(ThemeSelect* tips) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [tips] {
+                return tips->bannerHost() && tips->bannerHost()->mediationView() &&
+                       tips->bannerHost()->mediationView()->currentBanner();
+            },
+            10000));
+    }
+
     void finishAnimations() {
         clock->advance(10.0);
         platform::Animator::shared().tick();
