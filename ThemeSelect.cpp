@@ -1,5 +1,7 @@
 #include "ThemeSelect.h"
 
+#include <memory>
+
 #include "Common/AdViewController.h"
 #include "platform/BarButtonItem.h"
 #include "platform/Bundle.h"
@@ -24,22 +26,23 @@ void ThemeSelect::viewDidLoad() {
     platform::ViewController::viewDidLoad();
     setTitle(screenTitle);
 
-    auto* webView = new platform::WebView(kWebViewFrame);
+    auto webView = std::make_unique<platform::WebView>(kWebViewFrame);
     const QString path = platform::Bundle::mainBundle().pathForResource(QStringLiteral("Battery"),
                                                                         QStringLiteral("html"));
     // A missing page gives an empty URL, and the view stays empty.
     webView->loadRequest({QUrl::fromLocalFile(path)});
-    view()->addSubview(webView);
+    view()->addSubview(webView.release());  // the screen's view owns it from here on
 
     navigationItem().leftBarButtonItem = new platform::BarButtonItem(
         platform::BarButtonItem::SystemItem::Done, [this] { done(); }, this);
 
-    addView = new AdViewController(kBannerFrame);
+    auto host = std::make_unique<AdViewController>(kBannerFrame);
+    addView = host.get();
     addView->setRootViewController(this);
     addView->setDelegate(this);
     addView->setAutoresizingMask(kBannerMask);
     addView->getAdFromNetwork();
-    view()->addSubview(addView);  // above the page
+    view()->addSubview(host.release());  // above the page; the view owns it from here on
 }
 
 void ThemeSelect::done() {
