@@ -1,9 +1,6 @@
 #include "platform/UrlLoading.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QPluginLoader>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -17,6 +14,7 @@
 #include "platform/FirstFrame.h"
 #include "platform/Log.h"
 #include "platform/NetworkInterface.h"
+#include "platform/PlatformModule.h"
 
 namespace platform {
 
@@ -24,33 +22,11 @@ namespace {
 
 std::size_t liveConnections = 0;
 
-// The module beside the binary (build tree, or a test or benchmark folder below it), else the
-// installed one, in a folder named after the application under the library directory.
-QString networkModulePath() {
-    const QDir appDir(QCoreApplication::applicationDirPath());
-    const QString file = QStringLiteral(PLATFORM_NETWORK_MODULE_FILE);
-    const QStringList candidates = {
-        appDir.filePath(file),
-        appDir.filePath(QStringLiteral("../") + file),
-        appDir.filePath(QStringLiteral("../" PLATFORM_INSTALL_LIBDIR "/%1/%2")
-                            .arg(QCoreApplication::applicationName(), file)),
-    };
-    for (const QString& candidate : candidates) {
-        if (QFileInfo(candidate).isFile()) return candidate;
-    }
-    return candidates.front();
-}
-
 // Loaded once, with the first transfer; null when the module is missing or does not load.
 NetworkInterface* network() {
-    static NetworkInterface* loaded = []() -> NetworkInterface* {
-        QPluginLoader loader(networkModulePath());
-        auto* instance = qobject_cast<NetworkInterface*>(loader.instance());
-        if (instance == nullptr)
-            log(QStringLiteral("URL loading: network module not loaded: %1")
-                    .arg(loader.errorString()));
-        return instance;  // the loader keeps the module and its instance for the process
-    }();
+    static NetworkInterface* const loaded = qobject_cast<NetworkInterface*>(
+        loadPlatformModule(QStringLiteral(PLATFORM_NETWORK_MODULE_FILE),
+                           QStringLiteral("URL loading: network module")));
     return loaded;
 }
 

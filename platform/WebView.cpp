@@ -3,35 +3,16 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QPluginLoader>
 #include <QResizeEvent>
 
 #include "platform/Log.h"
+#include "platform/PlatformModule.h"
 #include "platform/WebEngineInterface.h"
 
 namespace platform {
 
 namespace {
-
-// The module beside the binary (build tree, or a test or benchmark folder below it), else the
-// installed one, in a folder named after the application under the library directory.
-QString modulePath() {
-    const QDir appDir(QCoreApplication::applicationDirPath());
-    const QString file = QStringLiteral(PLATFORM_WEBENGINE_MODULE_FILE);
-    const QStringList candidates = {
-        appDir.filePath(file),
-        appDir.filePath(QStringLiteral("../") + file),
-        appDir.filePath(QStringLiteral("../" PLATFORM_INSTALL_LIBDIR "/%1/%2")
-                            .arg(QCoreApplication::applicationName(), file)),
-    };
-    for (const QString& candidate : candidates) {
-        if (QFileInfo(candidate).isFile()) return candidate;
-    }
-    return candidates.front();
-}
 
 // Loaded once, on first use; null when the module is missing or does not load.
 WebEngineInterface* engine() {
@@ -42,12 +23,9 @@ WebEngineInterface* engine() {
             log(QStringLiteral("Web view: the process was not prepared for web views"));
             return nullptr;
         }
-        QPluginLoader loader(modulePath());
-        auto* instance = qobject_cast<WebEngineInterface*>(loader.instance());
-        if (instance == nullptr)
-            log(QStringLiteral("Web view: browser engine not loaded: %1")
-                    .arg(loader.errorString()));
-        return instance;  // the loader keeps the module and its instance for the process
+        return qobject_cast<WebEngineInterface*>(
+            loadPlatformModule(QStringLiteral(PLATFORM_WEBENGINE_MODULE_FILE),
+                               QStringLiteral("Web view: browser engine")));
     }();
     return loaded;
 }
