@@ -9,31 +9,46 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <utility>
 
-// Leaves the process as soon as a top-level window's first frame has been painted and flushed,
-// without any teardown: the clock stops there, and the two sides of a comparison pay nothing for
-// shutting down (which in Qt costs differently depending on what was already loaded).
-class FirstFrameExit : public QObject {
+// Runs `then` once, on the loop pass after the first frame of a visible window has been painted
+// and flushed.
+class FirstFrameWatch : public QObject {
 public:
-    using QObject::QObject;
+    FirstFrameWatch(std::function<void()> then, QObject* parent)
+        : QObject(parent), then_(std::move(then)) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!done_ && event->type() == QEvent::Paint) {
+        if (then_ && event->type() == QEvent::Paint) {
             // Any widget's paint: where opaque children cover the whole window, the window
             // itself gets no paint event of its own.
             auto* widget = qobject_cast<QWidget*>(watched);
             if (widget && widget->window()->isVisible()) {
-                done_ = true;
                 // The window's paint and flush finish within the event being handled now; the
                 // next pass of the loop comes after both.
-                QTimer::singleShot(0, [] {
-                    reportPeakMemory();
-                    std::fflush(nullptr);
-                    _exit(0);
-                });
+                QTimer::singleShot(0, qApp, std::exchange(then_, nullptr));
             }
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    std::function<void()> then_;
+};
+
+// Leaves the process as soon as a top-level window's first frame has been painted and flushed,
+// without any teardown: the clock stops there, and the two sides of a comparison pay nothing for
+// shutting down (which in Qt costs differently depending on what was already loaded).
+class FirstFrameExit : public FirstFrameWatch {
+public:
+    explicit FirstFrameExit(QObject* parent)
+        : FirstFrameWatch(
+              [] {
+                  reportPeakMemory();
+                  std::fflush(nullptr);
+                  _exit(0);
+              },
+              parent) {}
 
 private:
     // The peak resident size so far, for the benchmark to compare: "peak_kib N" on stdout.
@@ -48,6 +63,4 @@ private:
             std::fclose(status);
         }
     }
-
-    bool done_ = false;
 };

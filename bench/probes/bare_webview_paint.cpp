@@ -36,21 +36,6 @@ void open(int opening) {
     view->load(QUrl::fromLocalFile(pagePath));
 }
 
-class FirstFrameOpen : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!done_ && event->type() == QEvent::Paint && watched == window) {
-            done_ = true;
-            QTimer::singleShot(0, qApp, [] { open(0); });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool done_ = false;
-};
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -64,7 +49,7 @@ int main(int argc, char* argv[]) {
     window = &top;
     top.resize(320, 480);
     watch = new PagePaintWatch(&app);
-    app.installEventFilter(new FirstFrameOpen(&app));
+    app.installEventFilter(new FirstFrameWatch([] { open(0); }, &app));
     top.show();
     const int status = QApplication::exec();
     delete watch;

@@ -67,32 +67,13 @@ void open(int opening) {
     });
 }
 
-// Starts the first opening at the first frame.
-class FirstFrameClick : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!done_ && event->type() == QEvent::Paint) {
-            // Any widget's paint: a window covered by opaque children gets none of its own.
-            auto* widget = qobject_cast<QWidget*>(watched);
-            if (widget && widget->window()->isVisible()) {
-                done_ = true;
-                QTimer::singleShot(0, qApp, [] { open(0); });
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool done_ = false;
-};
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
     platform::ApplicationDescriptor application = appDescriptor();
     application.makeDelegate = [] {
-        qApp->installEventFilter(new FirstFrameClick(qApp));
+        // The first opening starts at the first frame.
+        qApp->installEventFilter(new FirstFrameWatch([] { open(0); }, qApp));
         watch = new PagePaintWatch(qApp);
         auto delegate = std::make_unique<AppDelegate>();
         app = delegate.get();
